@@ -1,0 +1,47 @@
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+
+const juce::StringArray& getChordNames()
+{
+    static const juce::StringArray names { "UNISONO", "QUINTA", "MAYOR", "MENOR", "SUS4", "SEPTIMA", "OCTAVAS" };
+    return names;
+}
+
+namespace
+{
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
+                                                          juce::NormalisableRange<float> range, float defaultValue,
+                                                          const juce::String& label)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+                                                            juce::AudioParameterFloatAttributes().withLabel (label));
+    }
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
+
+    // Sharps, octave number shown, middle C (60) in octave 4: 57 is "A3". The host's length limit is
+    // ignored so a name is never cut in half.
+    auto noteName = [] (int value, int) { return juce::MidiMessage::getMidiNoteName (value, true, true, 4); };
+
+    params.push_back (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { ParamIDs::note, 1 }, "Note", 24, 96, 57,
+        juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
+
+    params.push_back (makeFloat (ParamIDs::fine, "Fine", { -50.0f, 50.0f, 1.0f, 1.0f }, 0.0f, "ct"));
+
+    params.push_back (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { ParamIDs::chord, 1 }, "Chord", getChordNames(), 0));
+
+    params.push_back (makeFloat (ParamIDs::feedback, "Feedback", { -99.0f, 99.0f, 1.0f, 1.0f }, 85.0f, "%"));
+    params.push_back (makeFloat (ParamIDs::damping, "Damping", { 0.0f, 100.0f, 1.0f, 1.0f }, 30.0f, "%"));
+    params.push_back (makeFloat (ParamIDs::lfoRate, "LFO Rate", { 0.02f, 10.0f, 0.01f, 0.35f }, 0.4f, "Hz"));
+    params.push_back (makeFloat (ParamIDs::lfoDepth, "LFO Depth", { 0.0f, 100.0f, 1.0f, 1.0f }, 0.0f, "%"));
+    params.push_back (makeFloat (ParamIDs::stereo, "Stereo", { 0.0f, 180.0f, 1.0f, 1.0f }, 90.0f, "deg"));
+    params.push_back (makeFloat (ParamIDs::mix, "Mix", { 0.0f, 100.0f, 1.0f, 1.0f }, 60.0f, "%"));
+    params.push_back (makeFloat (ParamIDs::output, "Output", { -24.0f, 12.0f, 0.1f, 1.0f }, 0.0f, "dB"));
+
+    return { params.begin(), params.end() };
+}

@@ -1,0 +1,259 @@
+// The built bundle, loaded through JUCE's VST 3 hosting exactly as a DAW loads it.
+
+#include "PluginHost.h"
+#include "support/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto loaded = vorl::loadBundle (vorl::defaultBundle(), 48000.0, 512, error);
+        if (loaded.instance == nullptr)
+            ADD_FAILURE() << "could not load " << vorl::defaultBundle().getFullPathName() << ": " << error;
+        return std::move (loaded.instance);
+    }
+
+    juce::AudioProcessorParameter& param (juce::AudioPluginInstance& p, const juce::String& id)
+    {
+        auto* result = vorl::findParameter (p, id);
+        if (result == nullptr)
+            throw std::runtime_error ("host sees no parameter " + id.toStdString());
+        return *result;
+    }
+
+    // The host's view of a raw value: the parameter's own text.
+    juce::String text (juce::AudioPluginInstance& p, const juce::String& id) { return param (p, id).getCurrentValueAsText(); }
+
+    void setText (juce::AudioPluginInstance& p, const juce::String& id, const juce::String& value)
+    {
+        auto& prm = param (p, id);
+        prm.setValueNotifyingHost (prm.getValueForText (value));
+    }
+
+    std::map<juce::String, juce::String> texts (juce::AudioPluginInstance& p)
+    {
+        std::map<juce::String, juce::String> result;
+        for (const auto& entry : vorl::parameterNames())
+            result[entry.id] = text (p, entry.id);
+        return result;
+    }
+
+    juce::MemoryBlock save (juce::AudioPluginInstance& p)
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        return blob;
+    }
+
+    void restore (juce::AudioPluginInstance& p, const juce::MemoryBlock& blob)
+    {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    // A hosted VST 3 plug-in's state, as JUCE's hosting stores it, wraps the component's own chunk
+    // (the plug-in's blob) in base64. These two reach inside to read or replace that chunk.
+    juce::MemoryBlock componentChunk (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock chunk;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                chunk.fromBase64Encoding (component->getAllSubText());
+        return chunk;
+    }
+
+    juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock result;
+        if (xml == nullptr)
+            return result;
+        xml->deleteAllChildElementsWithTagName ("IComponent");
+        xml->createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+}
+
+TEST (Host, SeesTheIdentityBusesAndTail)
+{
+    juce::String error;
+    auto loaded = vorl::loadBundle (vorl::defaultBundle(), 48000.0, 512, error);
+    ASSERT_NE (loaded.instance, nullptr) << error;
+    const auto& d = loaded.description;
+
+    EXPECT_EQ (d.name, "Vantrel Vorl");
+    EXPECT_EQ (d.manufacturerName, "Vantrel");
+    EXPECT_EQ (d.version, "0.1.0");
+    EXPECT_EQ (d.category, "Fx");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_FALSE (d.isInstrument);
+
+    auto& p = *loaded.instance;
+    EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
+    // The plug-in has a single unnamed program; JUCE's VST 3 wrapper publishes a program list only
+    // for more than one, so a VST 3 host sees none.
+    EXPECT_EQ (p.getNumPrograms(), 0);
+
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (Host, SeesTenParametersThenBypass)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+
+    struct Expected
+    {
+        const char* name;
+        const char* unit;
+        const char* text;
+        float normalised;
+    };
+    const Expected expected[] = {
+        { "Note", "", "A3", 33.0f / 72.0f },     { "Fine", "ct", "0", 0.5f },
+        { "Chord", "", "UNISONO", 0.0f },        { "Feedback", "%", "85", 184.0f / 198.0f },
+        { "Damping", "%", "30", 0.3f },          { "LFO Rate", "Hz", "0.40", 0.3186f },
+        { "LFO Depth", "%", "0", 0.0f },         { "Stereo", "deg", "90", 0.5f },
+        { "Mix", "%", "60", 0.6f },              { "Output", "dB", "0.0", 24.0f / 36.0f },
+    };
+
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 11);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        EXPECT_EQ (params[i]->getName (100), expected[i].name);
+        EXPECT_EQ (params[i]->getLabel(), expected[i].unit);
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].text);
+        EXPECT_NEAR (params[i]->getDefaultValue(), expected[i].normalised, 1.0e-4);
+        EXPECT_TRUE (params[i]->isAutomatable());
+    }
+
+    EXPECT_EQ (params[10]->getName (100), "Bypass");
+    EXPECT_EQ (params[10], p->getBypassParameter());
+
+    // Text typed into the host goes through the plug-in's own conversions.
+    setText (*p, "note", "61");
+    EXPECT_EQ (text (*p, "note"), "C#4");
+    setText (*p, "note", "C#4");
+    EXPECT_EQ (text (*p, "note"), "C1");
+    setText (*p, "feedback", "150");
+    EXPECT_EQ (text (*p, "feedback"), "99");
+    setText (*p, "chord", "MAYOR");
+    EXPECT_EQ (text (*p, "chord"), "MAYOR");
+    setText (*p, "output", "-6.54");
+    EXPECT_EQ (text (*p, "output"), "-6.5");
+}
+
+TEST (Host, AcceptsOnlyStereoInStereoOut)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    using Set = juce::AudioChannelSet;
+
+    const std::tuple<Set, Set, bool> cases[] = {
+        { Set::mono(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::stereo(), true },
+    };
+    for (const auto& [in, out, accepted] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        EXPECT_EQ (p->setBusesLayout (layout), accepted) << in.getDescription() << " -> " << out.getDescription();
+        EXPECT_EQ (p->getBus (false, 0)->getCurrentLayout(), Set::stereo());
+    }
+}
+
+TEST (Host, StateSavedThroughTheHostRestoresIntoASecondInstance)
+{
+    auto a = load();
+    auto b = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+
+    const std::pair<const char*, const char*> settings[] = {
+        { "note", "64" }, { "fine", "-17" }, { "chord", "SEPTIMA" }, { "feedback", "-40" }, { "damping", "71" },
+        { "lfoRate", "2.5" }, { "lfoDepth", "33" }, { "stereo", "180" }, { "mix", "100" }, { "output", "-6" },
+    };
+    for (auto [id, value] : settings)
+        setText (*a, id, value);
+
+    const auto state = save (*a);
+    restore (*b, state);
+    EXPECT_EQ (texts (*b), texts (*a));
+    EXPECT_EQ (text (*b, "chord"), "SEPTIMA");
+    EXPECT_EQ (text (*b, "output"), "-6.0");
+
+    // The component chunk inside the host's state is the plug-in's own blob.
+    const auto chunk = componentChunk (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "note")->getDoubleAttribute ("value"), 64.0);
+}
+
+TEST (Host, MalformedChunksLeaveEveryValueAlone)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    setText (*p, "note", "70");
+    setText (*p, "output", "-3");
+    const auto good = save (*p);
+    const auto before = texts (*p);
+
+    juce::MemoryBlock noise (300);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+
+    const juce::MemoryBlock chunks[] = {
+        {},
+        makeStateBlob ("not xml at all"),
+        makeStateBlob ("<PARAMETERS><PARAM id=\"note\" value=\"30\"", 0),
+        noise,
+    };
+    for (const auto& chunk : chunks)
+    {
+        restore (*p, withComponentChunk (good, chunk));
+        EXPECT_EQ (texts (*p), before);
+    }
+
+    restore (*p, noise);
+    EXPECT_EQ (texts (*p), before);
+}
+
+TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    setText (*p, "output", "-6");
+    const auto hostState = save (*p);
+
+    restore (*p, withComponentChunk (hostState,
+                                     makeStateBlob ("<PARAMETERS><PARAM id=\"feedback\" value=\"150\"/>"
+                                                    "<PARAM id=\"note\" value=\"48\"/></PARAMETERS>")));
+    EXPECT_EQ (text (*p, "output"), "-6.0");
+    EXPECT_EQ (text (*p, "feedback"), "99");
+    EXPECT_EQ (text (*p, "note"), "C3");
+
+    const auto chunk = componentChunk (save (*p));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 10);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+    EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "output")->getDoubleAttribute ("value"), -6.0);
+}

@@ -1,0 +1,247 @@
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "support/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Values = std::map<juce::String, float>;
+
+    Values values (VantrelVorlProcessor& p)
+    {
+        Values v;
+        for (const auto* id : { "note", "fine", "chord", "feedback", "damping", "lfoRate", "lfoDepth", "stereo", "mix", "output" })
+            v[id] = p.apvts.getRawParameterValue (id)->load();
+        return v;
+    }
+
+    void setRaw (VantrelVorlProcessor& p, const juce::String& id, float value)
+    {
+        auto* prm = p.apvts.getParameter (id);
+        prm->setValueNotifyingHost (prm->convertTo0to1 (value));
+    }
+
+    // A non-default setting, so that restores which change nothing are told apart from ones that reset.
+    void moveAwayFromDefaults (VantrelVorlProcessor& p)
+    {
+        setRaw (p, ParamIDs::note, 64);
+        setRaw (p, ParamIDs::fine, -17);
+        setRaw (p, ParamIDs::chord, 5);
+        setRaw (p, ParamIDs::feedback, -40);
+        setRaw (p, ParamIDs::damping, 71);
+        setRaw (p, ParamIDs::lfoRate, 2.5f);
+        setRaw (p, ParamIDs::lfoDepth, 33);
+        setRaw (p, ParamIDs::stereo, 180);
+        setRaw (p, ParamIDs::mix, 100);
+        setRaw (p, ParamIDs::output, -6.0f);
+    }
+
+    juce::MemoryBlock save (VantrelVorlProcessor& p)
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        return blob;
+    }
+
+    void restore (VantrelVorlProcessor& p, const juce::MemoryBlock& blob)
+    {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+}
+
+TEST (State, FreshBlobHasTheEnvelopeAndTenDefaultChildren)
+{
+    VantrelVorlProcessor p;
+    const auto blob = save (p);
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length + 9, blob.getSize());
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = blobText (blob);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_EQ ((juce::uint32) text.getNumBytesAsUTF8(), length);
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getNumChildElements(), 10);
+
+    const Values defaults { { "note", 57.0f }, { "fine", 0.0f }, { "chord", 0.0f }, { "feedback", 85.0f },
+                            { "damping", 30.0f }, { "lfoRate", 0.4f }, { "lfoDepth", 0.0f }, { "stereo", 90.0f },
+                            { "mix", 60.0f }, { "output", 0.0f } };
+    Values seen;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        seen[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value", -1000.0);
+    }
+    EXPECT_EQ (seen, defaults);
+}
+
+TEST (State, RoundTripReproducesEveryValue)
+{
+    VantrelVorlProcessor a, b;
+    moveAwayFromDefaults (a);
+    restore (b, save (a));
+    EXPECT_EQ (values (b), values (a));
+    EXPECT_EQ (values (b)["output"], -6.0f);
+}
+
+TEST (State, MalformedBlobsChangeNothing)
+{
+    const auto good = blobText ([] { VantrelVorlProcessor p; return save (p); }());
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+
+    juce::MemoryBlock wrongMagic = makeStateBlob (good);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock eightBytes = makeStateBlob (good);
+    eightBytes.setSize (8);
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", eightBytes },
+        { "wrong magic", wrongMagic },
+        { "zero length", makeStateBlob (good, 0) },
+        { "negative length", makeStateBlob (good, -5) },
+        { "not xml", makeStateBlob ("this is not a state") },
+        { "truncated xml", makeStateBlob (good.substring (0, good.length() / 2)) },
+        { "random bytes", [] { juce::MemoryBlock m (200); juce::Random r (7); r.fillBitsRandomly (m.getData(), m.getSize()); return m; }() },
+    };
+
+    for (const auto& c : cases)
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        const auto before = values (p);
+        restore (p, c.blob);
+        EXPECT_EQ (values (p), before) << c.what;
+    }
+}
+
+TEST (State, PartialForeignAndOversizedStatesFollowTheRestoreRules)
+{
+    // A length field larger than the data uses the data that is there.
+    {
+        VantrelVorlProcessor p;
+        restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"note\" value=\"70\"/></PARAMETERS>", 100000, false));
+        EXPECT_EQ (values (p)["note"], 70.0f);
+    }
+
+    // Another root tag still restores the known children and is written back as it came.
+    {
+        VantrelVorlProcessor p;
+        restore (p, makeStateBlob ("<OLDSTATE><PARAM id=\"chord\" value=\"3\"/><PARAM id=\"nosuch\" value=\"1\"/>"
+                                   "<EXTRA keep=\"yes\"/></OLDSTATE>"));
+        EXPECT_EQ (values (p)["chord"], 3.0f);
+        auto xml = juce::parseXML (blobText (save (p)));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "OLDSTATE");
+        EXPECT_NE (xml->getChildByName ("EXTRA"), nullptr);
+        EXPECT_NE (xml->getChildByAttribute ("id", "nosuch"), nullptr);
+    }
+
+    // Out-of-range values are limited and snapped.
+    {
+        VantrelVorlProcessor p;
+        restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"feedback\" value=\"150\"/>"
+                                   "<PARAM id=\"output\" value=\"-6.54\"/><PARAM id=\"chord\" value=\"12\"/></PARAMETERS>"));
+        EXPECT_EQ (values (p)["feedback"], 99.0f);
+        EXPECT_NEAR (values (p)["output"], -6.5f, 1.0e-5);
+        EXPECT_EQ (values (p)["chord"], 6.0f);
+    }
+}
+
+TEST (State, MissingParametersKeepTheirValuesAndTheNextSaveIsComplete)
+{
+    VantrelVorlProcessor p;
+    moveAwayFromDefaults (p);
+    auto before = values (p);
+
+    restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"feedback\" value=\"12\"/></PARAMETERS>"));
+
+    before["feedback"] = 12.0f;
+    EXPECT_EQ (values (p), before);
+
+    auto xml = juce::parseXML (blobText (save (p)));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 10);
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        ASSERT_TRUE (child->hasAttribute ("value")) << id;
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), before[id]) << id;
+    }
+
+    // A child that names a parameter but carries no value gives that parameter its default.
+    restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"mix\"/></PARAMETERS>"));
+    EXPECT_EQ (values (p)["mix"], 60.0f);
+    EXPECT_EQ (values (p)["output"], -6.0f);
+}
+
+TEST (Processor, IdentityBusesProgramsAndTail)
+{
+    VantrelVorlProcessor p;
+    EXPECT_EQ (p.getName(), "Vantrel Vorl");
+    EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "");
+
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Processor, EditorOpensAtItsDesignSize)
+{
+    VantrelVorlProcessor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 980);
+    EXPECT_EQ (editor->getHeight(), 600);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace vorl
+{
+    // The bundle this build tree produced; the default for every command.
+    juce::File defaultBundle();
+
+    struct LoadedPlugin
+    {
+        juce::PluginDescription description;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+    };
+
+    // Loads the first plug-in of a .vst3 bundle through JUCE's VST 3 hosting. On failure the result
+    // has no instance and `error` says why in one line.
+    LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+    // Finds a hosted parameter by its plug-in parameter ID ("note", "lfoRate", ...). The VST 3
+    // host sees only numeric IDs, so the ID is mapped through the parameter's name, which the
+    // plug-in's own layout knows.
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& paramID);
+
+    struct ParameterName
+    {
+        juce::String id, name;
+    };
+
+    // The plug-in's parameter IDs and names, in host order.
+    std::vector<ParameterName> parameterNames();
+}

@@ -1,0 +1,52 @@
+// vorl: a small command-line host for the plug-in. It loads the .vst3 bundle through JUCE's own
+// VST 3 hosting, the same code path a JUCE-based DAW uses, so what it reports is what a host sees.
+
+#include "Commands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+    const char* const usage =
+        "usage: vorl <command> [options]\n"
+        "\n"
+        "commands:\n"
+        "  info [BUNDLE] [--json]   what a host sees: identity, buses, tail, programs, parameters\n"
+        "\n"
+        "BUNDLE defaults to the bundle this build made.\n";
+}
+
+namespace vorl
+{
+    int fail (const juce::String& message)
+    {
+        std::cerr << "vorl: " << message.toStdString() << std::endl;
+        return 1;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        std::cout << usage;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    const auto command = args[0];
+    args.remove (0);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (command == "info")
+        return vorl::runInfo (args);
+
+    vorl::fail ("unknown command '" + command + "' (try vorl --help)");
+    return 2;
+}
