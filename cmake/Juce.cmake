@@ -4,8 +4,19 @@
 
 find_package (JUCE CONFIG QUIET)
 
+set (VORL_JUCE_SYSTEM_LIBRARIES)
+
 if (JUCE_FOUND)
     message (STATUS "Using installed JUCE ${JUCE_VERSION}")
+
+    # Debian's JUCE decodes FLAC and Ogg Vorbis with the system libraries instead of the copies
+    # bundled with JUCE, but its module metadata does not say so; whoever links the audio-formats
+    # module must add them.
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (VORL_CODECS IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+    if (VORL_CODECS_FOUND)
+        list (APPEND VORL_JUCE_SYSTEM_LIBRARIES PkgConfig::VORL_CODECS)
+    endif()
 else()
     include (FetchContent)
     message (STATUS "No installed JUCE found: fetching JUCE 8.0.4")

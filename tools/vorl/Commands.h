@@ -7,6 +7,7 @@ namespace vorl
     // Each command takes its own arguments (after the command word) and returns the process exit
     // code. Errors are reported through fail().
     int runInfo (const juce::StringArray& args);
+    int runRender (const juce::StringArray& args);
 
     // Prints "vorl: <message>" as one line on stderr and returns the exit code for a failure.
     int fail (const juce::String& message);

@@ -14,6 +14,10 @@ namespace
         "\n"
         "commands:\n"
         "  info [BUNDLE] [--json]   what a host sees: identity, buses, tail, programs, parameters\n"
+        "  render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]\n"
+        "                           processes an audio file (WAV, AIFF, FLAC) through the plug-in and\n"
+        "                           writes a 32-bit float WAV; values are the parameter's own text\n"
+        "                           (--set chord=MAYOR --set feedback=-40 --set note=C#4)\n"
         "\n"
         "BUNDLE defaults to the bundle this build made.\n";
 }
@@ -46,6 +50,9 @@ int main (int argc, char* argv[])
 
     if (command == "info")
         return vorl::runInfo (args);
+
+    if (command == "render")
+        return vorl::runRender (args);
 
     vorl::fail ("unknown command '" + command + "' (try vorl --help)");
     return 2;

@@ -1,0 +1,371 @@
+#include "Commands.h"
+#include "PluginHost.h"
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace vorl
+{
+    namespace
+    {
+        struct Setting
+        {
+            juce::String id;
+            float normalised = 0.0f;
+        };
+
+        // Strict number parsing: the whole text must be a finite decimal number.
+        std::optional<double> parseNumber (const juce::String& text)
+        {
+            const auto t = text.trim();
+            if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
+                return {};
+            const auto std = t.toStdString();
+            char* end = nullptr;
+            const auto value = std::strtod (std.c_str(), &end);
+            if (end != std.c_str() + std.size() || ! std::isfinite (value))
+                return {};
+            return value;
+        }
+
+        // "C4" is MIDI note 60; sharps ("C#4") and flats ("Db4") are accepted.
+        std::optional<int> parseNoteName (const juce::String& text)
+        {
+            const auto t = text.trim();
+            if (t.length() < 2)
+                return {};
+
+            const auto letter = juce::CharacterFunctions::toUpperCase (t[0]);
+            const auto pos = juce::String ("C D EF G A B").indexOfChar (letter);
+            if (pos < 0 || letter == ' ')
+                return {};
+
+            int note = pos;
+            auto rest = t.substring (1);
+            if (rest.startsWithChar ('#'))
+            {
+                ++note;
+                rest = rest.substring (1);
+            }
+            else if (rest.startsWithChar ('b'))
+            {
+                --note;
+                rest = rest.substring (1);
+            }
+
+            if (rest.isEmpty() || ! rest.substring (rest[0] == '-' ? 1 : 0).containsOnly ("0123456789"))
+                return {};
+
+            return (rest.getIntValue() + 1) * 12 + note;
+        }
+
+        // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
+        // ranges. Values are never clamped here: anything outside the range is an error.
+        std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error)
+        {
+            const auto id = arg.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto value = arg.fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (! arg.containsChar ('=') || id.isEmpty() || value.isEmpty())
+            {
+                error = "--set needs ID=VALUE, got '" + arg + "'";
+                return {};
+            }
+
+            auto* param = reference.apvts.getParameter (id);
+            if (param == nullptr)
+            {
+                juce::StringArray ids;
+                for (const auto& entry : parameterNames())
+                    ids.add (entry.id);
+                error = "unknown parameter '" + id + "' (one of: " + ids.joinIntoString (", ") + ")";
+                return {};
+            }
+
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+            {
+                const auto index = choice->choices.indexOf (value);
+                if (index < 0)
+                {
+                    error = id + ": '" + value + "' is not one of " + choice->choices.joinIntoString (", ");
+                    return {};
+                }
+                return Setting { id, choice->convertTo0to1 ((float) index) };
+            }
+
+            const auto range = param->getNormalisableRange();
+            std::optional<double> number = parseNumber (value);
+
+            if (! number && dynamic_cast<juce::AudioParameterInt*> (param) != nullptr)
+                if (auto note = parseNoteName (value))
+                    number = *note;
+
+            if (! number)
+            {
+                error = id + ": '" + value + "' is not a value of this parameter";
+                return {};
+            }
+
+            if (*number < range.start || *number > range.end)
+            {
+                error = id + ": " + value + " is outside " + juce::String (range.start) + " ... " + juce::String (range.end)
+                      + (param->getLabel().isEmpty() ? "" : " " + param->getLabel());
+                return {};
+            }
+
+            return Setting { id, param->convertTo0to1 ((float) *number) };
+        }
+
+        struct Options
+        {
+            juce::File input, output, bundle;
+            std::vector<Setting> settings;
+            int blockSize = 512;
+            std::optional<double> tailSeconds;
+            bool force = false;
+        };
+
+        std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
+        {
+            Options o;
+            o.bundle = defaultBundle();
+            juce::StringArray positional;
+            VantrelVorlProcessor reference;
+            const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+            for (int i = 0; i < args.size(); ++i)
+            {
+                const auto& a = args[i];
+                auto next = [&]() -> std::optional<juce::String>
+                {
+                    if (i + 1 >= args.size())
+                    {
+                        error = a + " needs a value";
+                        return {};
+                    }
+                    return args[++i];
+                };
+
+                if (a == "--bundle")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    o.bundle = cwd.getChildFile (*v);
+                }
+                else if (a == "--set")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    auto s = parseSetting (*v, reference, error);
+                    if (! s)
+                        return {};
+                    o.settings.push_back (*s);
+                }
+                else if (a == "--block")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    auto n = parseNumber (*v);
+                    if (! n || *n < 1 || *n > 65536 || *n != std::floor (*n))
+                    {
+                        error = "--block needs a whole number of samples from 1 to 65536, got '" + *v + "'";
+                        return {};
+                    }
+                    o.blockSize = (int) *n;
+                }
+                else if (a == "--tail")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    auto n = parseNumber (*v);
+                    if (! n || *n < 0 || *n > 3600)
+                    {
+                        error = "--tail needs seconds from 0 to 3600, got '" + *v + "'";
+                        return {};
+                    }
+                    o.tailSeconds = *n;
+                }
+                else if (a == "--force")
+                {
+                    o.force = true;
+                }
+                else if (a.startsWith ("--"))
+                {
+                    error = "unknown option '" + a + "'";
+                    return {};
+                }
+                else
+                {
+                    positional.add (a);
+                }
+            }
+
+            if (positional.size() != 2)
+            {
+                error = "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]";
+                return {};
+            }
+
+            o.input = cwd.getChildFile (positional[0]);
+            o.output = cwd.getChildFile (positional[1]);
+            return o;
+        }
+
+        bool sameFile (const juce::File& a, const juce::File& b)
+        {
+            auto resolve = [] (juce::File f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; };
+            return resolve (a) == resolve (b);
+        }
+
+        class Progress
+        {
+        public:
+            Progress (juce::int64 total, double sampleRate)
+                : totalSamples (total), enabled (isatty (STDERR_FILENO) && total > (juce::int64) (5.0 * sampleRate))
+            {
+            }
+
+            void update (juce::int64 done)
+            {
+                if (! enabled)
+                    return;
+                const auto percent = (int) (100 * done / juce::jmax ((juce::int64) 1, totalSamples));
+                if (percent == lastPercent)
+                    return;
+                lastPercent = percent;
+                const int width = 40, filled = width * percent / 100;
+                std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.')
+                          << "] " << percent << "%" << std::flush;
+            }
+
+            ~Progress()
+            {
+                if (enabled && lastPercent >= 0)
+                    std::cerr << "\n";
+            }
+
+        private:
+            juce::int64 totalSamples;
+            bool enabled;
+            int lastPercent = -1;
+        };
+    }
+
+    int runRender (const juce::StringArray& args)
+    {
+        juce::String error;
+        auto options = parseOptions (args, error);
+        if (! options)
+            return fail ("render: " + error);
+
+        const auto& o = *options;
+
+        if (! o.input.existsAsFile())
+            return fail ("render: no such input file: " + o.input.getFullPathName());
+
+        if (sameFile (o.input, o.output))
+            return fail ("render: the output would overwrite the input: " + o.output.getFullPathName());
+
+        if (o.output.isDirectory())
+            return fail ("render: the output is a directory: " + o.output.getFullPathName());
+
+        if (o.output.exists() && ! o.force)
+            return fail ("render: " + o.output.getFullPathName() + " exists (use --force to replace it)");
+
+        if (! o.output.getParentDirectory().isDirectory())
+            return fail ("render: no such directory: " + o.output.getParentDirectory().getFullPathName());
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (o.input));
+
+        if (reader == nullptr)
+            return fail ("render: cannot read audio from " + o.input.getFullPathName());
+
+        if (reader->numChannels < 1 || reader->sampleRate <= 0)
+            return fail ("render: " + o.input.getFullPathName() + " holds no audio channels");
+
+        const auto sampleRate = reader->sampleRate;
+        auto loaded = loadBundle (o.bundle, sampleRate, o.blockSize, error);
+        if (loaded.instance == nullptr)
+            return fail ("render: " + error);
+
+        auto& plugin = *loaded.instance;
+
+        for (const auto& s : o.settings)
+        {
+            auto* p = findParameter (plugin, s.id);
+            if (p == nullptr)
+                return fail ("render: the bundle has no parameter '" + s.id + "'");
+            p->setValueNotifyingHost (s.normalised);
+        }
+
+        const auto tailSeconds = o.tailSeconds.value_or (plugin.getTailLengthSeconds());
+        const auto inputSamples = reader->lengthInSamples;
+        const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
+        const auto totalSamples = inputSamples + tailSamples;
+
+        // Written next to the target and moved over it only when complete, so a failed render
+        // never leaves a half-written file or touches an existing one.
+        juce::TemporaryFile temp (o.output);
+        {
+            auto stream = temp.getFile().createOutputStream();
+            if (stream == nullptr)
+                return fail ("render: cannot write to " + o.output.getParentDirectory().getFullPathName());
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            if (writer == nullptr)
+                return fail ("render: cannot create a WAV writer for " + juce::String (sampleRate) + " Hz");
+            stream.release(); // the writer owns it now
+
+            plugin.setPlayConfigDetails (2, 2, sampleRate, o.blockSize);
+            plugin.prepareToPlay (sampleRate, o.blockSize);
+
+            juce::AudioBuffer<float> buffer (2, o.blockSize);
+            juce::MidiBuffer midi;
+            Progress progress (totalSamples, sampleRate);
+
+            for (juce::int64 pos = 0; pos < totalSamples;)
+            {
+                const auto n = (int) juce::jmin ((juce::int64) o.blockSize, totalSamples - pos);
+                buffer.setSize (2, n, false, false, true);
+                buffer.clear();
+
+                if (pos < inputSamples)
+                {
+                    const auto fromInput = (int) juce::jmin ((juce::int64) n, inputSamples - pos);
+                    reader->read (&buffer, 0, fromInput, pos, true, true);
+                    if (reader->numChannels == 1)
+                        buffer.copyFrom (1, 0, buffer, 0, 0, fromInput);
+                }
+
+                plugin.processBlock (buffer, midi);
+                midi.clear();
+
+                if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+                    return fail ("render: writing " + o.output.getFullPathName() + " failed");
+
+                pos += n;
+                progress.update (pos);
+            }
+
+            plugin.releaseResources();
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+            return fail ("render: cannot move the result to " + o.output.getFullPathName());
+
+        std::cout << "Wrote " << o.output.getFullPathName() << " (" << juce::String ((double) totalSamples / sampleRate, 2)
+                  << " s at " << sampleRate << " Hz, 32-bit float)" << std::endl;
+        return 0;
+    }
+}
