@@ -14,13 +14,72 @@ const juce::String VantrelVorlProcessor::getName() const { return "Vantrel Vorl"
 
 void VantrelVorlProcessor::prepareToPlay (double sampleRate, int)
 {
+    engine.prepare (sampleRate);
     currentSampleRate = sampleRate;
 }
 
+// The delay lines stay allocated until the next prepareToPlay or destruction.
 void VantrelVorlProcessor::releaseResources() {}
 
-void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+CombParams VantrelVorlProcessor::readParameters() const noexcept
 {
+    // One atomic load per parameter and block; nothing here allocates or locks.
+    auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id)->load(); };
+
+    const auto note = raw (ParamIDs::note);
+    const auto fine = raw (ParamIDs::fine);
+    const auto chord = raw (ParamIDs::chord);
+    const auto feedback = raw (ParamIDs::feedback);
+    const auto damping = raw (ParamIDs::damping);
+    const auto lfoRate = raw (ParamIDs::lfoRate);
+    const auto lfoDepth = raw (ParamIDs::lfoDepth);
+    const auto stereo = raw (ParamIDs::stereo);
+    const auto mix = raw (ParamIDs::mix);
+    const auto output = raw (ParamIDs::output);
+
+    CombParams p;
+    p.pitch = note + fine * 0.01f;
+    p.chord = (std::int32_t) chord;
+    p.feedback = feedback * 0.01f;
+    p.damping = damping * 0.01f;
+    p.lfoRate = lfoRate;
+    p.lfoDepth = lfoDepth * 0.01f;
+    p.stereo = stereo / 360.0f;
+    p.mix = mix * 0.01f;
+    p.outputDb = output;
+    return p;
+}
+
+void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() < 2)
+        return;
+
+    const auto params = readParameters();
+    engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params);
+    publishDisplayFeed (buffer, params.lfoRate);
+}
+
+void VantrelVorlProcessor::publishDisplayFeed (const juce::AudioBuffer<float>& buffer, float lfoRateHz) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    // The display phase advances once per block at the host's rate. A host that never gave a
+    // usable rate leaves it where it is rather than turning it into NaN.
+    if (currentSampleRate > 0.0)
+    {
+        blockLfoPhase = std::fmod ((double) lfoRateHz * juce::MathConstants<double>::twoPi * numSamples / currentSampleRate
+                                       + blockLfoPhase,
+                                   juce::MathConstants<double>::twoPi);
+        displayLfoPhase.store ((float) blockLfoPhase);
+    }
+
+    levelLeftDb.store (juce::Decibels::gainToDecibels (buffer.getMagnitude (0, 0, numSamples)));
+    levelRightDb.store (juce::Decibels::gainToDecibels (buffer.getMagnitude (1, 0, numSamples)));
 }
 
 double VantrelVorlProcessor::getTailLengthSeconds() const { return 2.0; }

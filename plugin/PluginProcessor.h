@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CombEngine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -45,8 +47,13 @@ public:
     std::atomic<float> levelRightDb { -100.0f };
 
 private:
+    // Touched only by the audio thread (prepareToPlay, processBlock).
+    CombEngine engine;
     double currentSampleRate = 48000.0;
     double blockLfoPhase = 0.0;
+
+    CombParams readParameters() const noexcept;
+    void publishDisplayFeed (const juce::AudioBuffer<float>&, float lfoRateHz) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelVorlProcessor)
 };

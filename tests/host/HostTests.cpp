@@ -1,6 +1,8 @@
 // The built bundle, loaded through JUCE's VST 3 hosting exactly as a DAW loads it.
 
 #include "PluginHost.h"
+#include "plugin/PluginProcessor.h"
+#include "support/ReferenceParams.h"
 #include "support/StateBlob.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +258,68 @@ TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)
     for (auto* child : xml->getChildIterator())
         EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "output")->getDoubleAttribute ("value"), -6.0);
+}
+
+// What a DAW hears: the bundle's output, block by block with automation between blocks, against
+// the plain engine given the settings the host asked for.
+TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const double rate = 48000.0;
+    const int blockSize = 480;
+    plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+
+    reference::Engine plain;
+    plain.prepare (rate);
+
+    // A second, local processor mirrors every normalised value the host sends, so its tree holds
+    // the raw values the hosted instance is running with.
+    VantrelVorlProcessor mirror;
+
+    const std::vector<std::vector<std::pair<juce::String, juce::String>>> automation = {
+        { { "note", "A2" }, { "chord", "MENOR" }, { "feedback", "88" }, { "damping", "35" }, { "lfoRate", "0.25" },
+          { "lfoDepth", "30" }, { "stereo", "120" }, { "mix", "55" }, { "output", "-3" } },
+        { { "note", "61" }, { "fine", "25" }, { "chord", "SEPTIMA" }, { "feedback", "-70" } },
+        { { "chord", "OCTAVAS" }, { "lfoDepth", "100" }, { "lfoRate", "6" }, { "damping", "90" } },
+    };
+
+    juce::Random rng (77);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        if (block % 20 == 0)
+            for (const auto& [id, value] : automation[(size_t) block / 20])
+            {
+                setText (*plugin, id, value);
+                auto* local = mirror.apvts.getParameter (id);
+                local->setValueNotifyingHost (param (*plugin, id).getValue());
+            }
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, (rng.nextFloat() - 0.5f) * (i < 40 ? 1.0f : 0.05f));
+
+        auto expected = buffer;
+        plugin->processBlock (buffer, midi);
+        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), blockSize, referenceParamsFrom (mirror.apvts));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << "block " << block << ", channel " << c << ", sample " << i;
+                loudest = std::max (loudest, std::abs (buffer.getSample (c, i)));
+            }
+    }
+
+    EXPECT_EQ (text (*plugin, "chord"), "OCTAVAS");
+    EXPECT_EQ (referenceParamsFrom (mirror.apvts).chord, 6);
+    EXPECT_FLOAT_EQ (referenceParamsFrom (mirror.apvts).pitch, 61.25f);
+    EXPECT_GT (loudest, 0.01f);
+    plugin->releaseResources();
 }

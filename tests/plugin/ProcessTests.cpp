@@ -1,0 +1,229 @@
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/ReferenceParams.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    void setRaw (VantrelVorlProcessor& p, const juce::String& id, float value)
+    {
+        auto* prm = p.apvts.getParameter (id);
+        prm->setValueNotifyingHost (prm->convertTo0to1 (value));
+    }
+
+    void process (VantrelVorlProcessor& p, juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+    }
+
+    juce::AudioBuffer<float> noise (int channels, int samples, int seed)
+    {
+        juce::AudioBuffer<float> b (channels, samples);
+        juce::Random rng (seed);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                b.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
+        return b;
+    }
+
+    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+}
+
+TEST (DisplayFeed, LevelsArePeaksOfTheProcessedBlockInDecibels)
+{
+    VantrelVorlProcessor p;
+    EXPECT_EQ (p.levelLeftDb.load(), -100.0f);
+    EXPECT_EQ (p.levelRightDb.load(), -100.0f);
+    EXPECT_EQ (p.displayLfoPhase.load(), 0.0f);
+
+    p.prepareToPlay (48000.0, 512);
+    setRaw (p, ParamIDs::mix, 0.0f); // dry only at 0 dB: the output is the input, so its peak is known
+
+    struct Case
+    {
+        float peakLeft, peakRight, expectedLeftDb, expectedRightDb;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, -100.0f, -100.0f },
+        { 1.0f, 0.5f, 0.0f, -6.0206f },
+        { 2.0f, -0.25f, 6.0206f, -12.0412f },
+        { 1.0e-6f, 0.0f, -100.0f, -100.0f }, // below the floor
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> b (2, 256);
+        b.clear();
+        b.setSample (0, 100, c.peakLeft);
+        b.setSample (1, 17, c.peakRight);
+        process (p, b);
+        EXPECT_NEAR (p.levelLeftDb.load(), c.expectedLeftDb, 1.0e-3) << c.peakLeft;
+        EXPECT_NEAR (p.levelRightDb.load(), c.expectedRightDb, 1.0e-3) << c.peakRight;
+    }
+}
+
+TEST (DisplayFeed, PhaseAdvancesPerBlockAtTheHostRateAndWraps)
+{
+    VantrelVorlProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    setRaw (p, ParamIDs::lfoRate, 0.4f);
+
+    const double step = 0.4 * juce::MathConstants<double>::twoPi * 512.0 / 48000.0;
+    EXPECT_NEAR (step, 0.0268, 1.0e-4);
+
+    double expected = 0.0;
+    juce::AudioBuffer<float> b (2, 512);
+    bool wrapped = false;
+
+    for (int block = 0; block < 300; ++block)
+    {
+        b.clear();
+        process (p, b);
+        expected = std::fmod (expected + step, juce::MathConstants<double>::twoPi);
+        const auto phase = p.displayLfoPhase.load();
+        ASSERT_NEAR (phase, expected, 1.0e-5) << block;
+        ASSERT_GE (phase, 0.0f);
+        ASSERT_LT (phase, juce::MathConstants<float>::twoPi);
+        wrapped = wrapped || (block > 0 && phase < step);
+    }
+    EXPECT_TRUE (wrapped);
+
+    // A new prepare keeps the display phase running; it is never reset.
+    const auto before = p.displayLfoPhase.load();
+    p.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (p.displayLfoPhase.load(), before);
+    b.clear();
+    process (p, b);
+    EXPECT_NEAR (p.displayLfoPhase.load(), std::fmod (before + step / 2.0, juce::MathConstants<double>::twoPi), 1.0e-5);
+}
+
+TEST (ProcessBlock, EmptyAndOneChannelBuffersAreLeftAloneAndPublishNothing)
+{
+    VantrelVorlProcessor touched, untouched;
+    for (auto* p : { &touched, &untouched })
+    {
+        p->prepareToPlay (44100.0, 512);
+        setRaw (*p, ParamIDs::feedback, 90.0f);
+        setRaw (*p, ParamIDs::lfoDepth, 100.0f);
+    }
+
+    auto first = noise (2, 300, 1);
+    auto firstCopy = first;
+    process (touched, first);
+    process (untouched, firstCopy);
+
+    const auto levels = std::make_tuple (touched.levelLeftDb.load(), touched.levelRightDb.load(), touched.displayLfoPhase.load());
+
+    auto mono = noise (1, 300, 2);
+    const auto monoBefore = mono;
+    process (touched, mono);
+    EXPECT_TRUE (identical (mono, monoBefore));
+
+    juce::AudioBuffer<float> empty (2, 0);
+    process (touched, empty);
+
+    EXPECT_EQ (std::make_tuple (touched.levelLeftDb.load(), touched.levelRightDb.load(), touched.displayLfoPhase.load()), levels);
+
+    // The engine did not move either: both processors go on to produce the same audio.
+    auto next = noise (2, 1000, 3);
+    auto nextCopy = next;
+    process (touched, next);
+    process (untouched, nextCopy);
+    EXPECT_TRUE (identical (next, nextCopy));
+}
+
+TEST (ProcessBlock, ChannelsBeyondTheSecondAreNeitherProcessedNorCleared)
+{
+    VantrelVorlProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    auto b = noise (3, 256, 4);
+    const auto before = b;
+    process (p, b);
+    EXPECT_EQ (std::memcmp (b.getReadPointer (2), before.getReadPointer (2), 256 * sizeof (float)), 0);
+    EXPECT_NE (std::memcmp (b.getReadPointer (0), before.getReadPointer (0), 256 * sizeof (float)), 0);
+}
+
+TEST (RealTime, ProcessBlockNeverAllocates)
+{
+    const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const int blockSizes[] = { 1, 2, 31, 64, 480, 512, 1024, 4096, 8192 };
+
+    for (auto rate : rates)
+    {
+        VantrelVorlProcessor p;
+        p.prepareToPlay (rate, 8192);
+        juce::AudioBuffer<float> b (2, 8192);
+        juce::Random rng (11);
+
+        for (int round = 0; round < 3; ++round)
+        {
+            for (auto size : blockSizes)
+            {
+                // A parameter change every block, as automation would send.
+                for (auto* param : p.getParameters())
+                    param->setValueNotifyingHost (rng.nextFloat());
+
+                b.setSize (2, size, false, false, true);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < size; ++i)
+                        b.setSample (c, i, rng.nextFloat() - 0.5f);
+
+                juce::MidiBuffer midi;
+                allocation::Scope scope;
+                p.processBlock (b, midi);
+                ASSERT_EQ (scope.allocations(), 0u) << "rate " << rate << ", block " << size;
+            }
+        }
+    }
+}
+
+TEST (ProcessBlock, RunsTheCombBankWithTheParametersOfEachBlock)
+{
+    VantrelVorlProcessor p;
+    p.prepareToPlay (96000.0, 512);
+    reference::Engine plain;
+    plain.prepare (96000.0);
+
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+    const std::vector<std::vector<Setting>> automation = {
+        { { "note", 45.0f }, { "chord", 3.0f }, { "feedback", 88.0f }, { "damping", 35.0f }, { "lfoDepth", 30.0f },
+          { "lfoRate", 0.25f }, { "stereo", 120.0f }, { "mix", 55.0f }, { "output", -3.0f } },
+        { { "fine", -37.0f }, { "chord", 5.0f }, { "feedback", -62.0f } },
+        { { "note", 71.0f }, { "chord", 6.0f }, { "lfoDepth", 100.0f }, { "lfoRate", 9.5f }, { "mix", 100.0f } },
+    };
+
+    for (int block = 0; block < 30; ++block)
+    {
+        for (const auto& s : automation[(size_t) block % automation.size()])
+            setRaw (p, s.id, s.value);
+
+        auto b = noise (2, 100 + 37 * block, block);
+        auto expected = b;
+        process (p, b);
+        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(),
+                       referenceParamsFrom (p.apvts));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                ASSERT_NEAR (b.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << "block " << block << ", channel " << c;
+    }
+
+    // The settings above really were in force (not left at their defaults).
+    EXPECT_EQ (referenceParamsFrom (p.apvts).chord, 6);
+    EXPECT_FLOAT_EQ (referenceParamsFrom (p.apvts).pitch, 70.63f);
+}

@@ -1,0 +1,181 @@
+// The vorl command line as a user runs it: a real process, real files.
+
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/ReferenceParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    struct Run
+    {
+        int exitCode;
+        juce::String out, err;
+    };
+
+    // Runs vorl with the arguments, each quoted for the shell, capturing both streams.
+    Run vorl (const juce::File& dir, const juce::StringArray& args)
+    {
+        juce::String command = juce::String (VORL_TOOL).quoted ('\'');
+        for (const auto& a : args)
+            command << " '" << a.replace ("'", "'\\''") << "'";
+
+        const auto outFile = dir.getChildFile ("stdout.txt"), errFile = dir.getChildFile ("stderr.txt");
+        command << " >" << outFile.getFullPathName().quoted ('\'') << " 2>" << errFile.getFullPathName().quoted ('\'');
+
+        const auto status = std::system (command.toRawUTF8());
+        return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, outFile.loadFileAsString(), errFile.loadFileAsString() };
+    }
+
+    // A mono 16-bit file: a noise burst, then silence.
+    void writeMonoWav (const juce::File& file, double rate, int samples)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> b (1, samples);
+        juce::Random rng (5);
+        for (int i = 0; i < samples; ++i)
+            b.setSample (0, i, i < samples / 4 ? rng.nextFloat() - 0.5f : 0.0f);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (b, 0, samples));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    }
+
+    class Render : public ::testing::Test
+    {
+    protected:
+        juce::TemporaryFile tempDir;
+        juce::File dir, input;
+
+        void SetUp() override
+        {
+            dir = tempDir.getFile();
+            ASSERT_TRUE (dir.createDirectory());
+            input = dir.getChildFile ("in put.wav");
+            writeMonoWav (input, 44100.0, 22050);
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+    };
+}
+
+TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
+{
+    const auto output = dir.getChildFile ("out.wav");
+    const juce::StringArray settings { "note=C#4", "chord=MAYOR", "feedback=-40", "lfoRate=0.4", "lfoDepth=60", "mix=80" };
+
+    juce::StringArray args { "render", input.getFullPathName(), output.getFullPathName(), "--tail", "0.25", "--block", "300" };
+    for (const auto& s : settings)
+        args.addArray (juce::StringArray { "--set", s });
+
+    const auto run = vorl (dir, args);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.err.isEmpty()) << run.err; // no progress bar: stderr is not a terminal
+
+    auto out = reader (output);
+    ASSERT_NE (out, nullptr);
+    EXPECT_EQ (out->numChannels, 2u);
+    EXPECT_EQ (out->sampleRate, 44100.0);
+    EXPECT_EQ (out->bitsPerSample, 32u);
+    EXPECT_TRUE (out->usesFloatingPointData);
+    EXPECT_EQ (out->lengthInSamples, 22050 + 11025);
+
+    // The same settings, given as text to a local processor, drive the plain engine. The plug-in's
+    // own text entry takes note numbers only; the note name is the command line's convenience.
+    VantrelVorlProcessor mirror;
+    auto mirrored = settings;
+    mirrored.set (0, "note=61");
+    for (const auto& s : mirrored)
+    {
+        auto* p = mirror.apvts.getParameter (s.upToFirstOccurrenceOf ("=", false, false));
+        ASSERT_NE (p, nullptr) << s;
+        p->setValueNotifyingHost (p->getValueForText (s.fromFirstOccurrenceOf ("=", false, false)));
+    }
+    EXPECT_FLOAT_EQ (referenceParamsFrom (mirror.apvts).pitch, 61.0f);
+
+    auto in = reader (input);
+    const auto total = (int) out->lengthInSamples;
+    juce::AudioBuffer<float> expected (2, total), rendered (2, total);
+    expected.clear();
+    in->read (&expected, 0, (int) in->lengthInSamples, 0, true, false);
+    expected.copyFrom (1, 0, expected, 0, 0, total);
+    out->read (&rendered, 0, total, 0, true, true);
+
+    reference::Engine plain;
+    plain.prepare (44100.0);
+    for (int pos = 0; pos < total; pos += 300)
+    {
+        const auto n = std::min (300, total - pos);
+        plain.process (expected.getWritePointer (0, pos), expected.getWritePointer (1, pos), n, referenceParamsFrom (mirror.apvts));
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_NEAR (rendered.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << c << " " << i;
+
+    // The combs ring on after the noise burst has stopped, and the output runs to the tail's end.
+    EXPECT_GT (rendered.getMagnitude (0, 22050 / 4, 500), 1.0e-3f);
+    EXPECT_EQ (rendered.getMagnitude (0, 22050 + 11025 - 100, 100), expected.getMagnitude (0, 22050 + 11025 - 100, 100));
+}
+
+TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
+{
+    const auto existing = dir.getChildFile ("existing.wav");
+    existing.replaceWithText ("keep me");
+    const auto fresh = dir.getChildFile ("fresh.wav");
+    const auto in = input.getFullPathName(), keep = existing.getFullPathName(), out = fresh.getFullPathName();
+    const auto garbage = dir.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("this is not audio");
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { "render", in, out, "--set", "colour=red" }, "colour" },
+        { { "render", in, out, "--set", "feedback=150" }, "feedback" },
+        { { "render", in, out, "--set", "chord=NOVENA" }, "NOVENA" },
+        { { "render", in, out, "--set", "note=H9" }, "note" },
+        { { "render", in, out, "--set", "mix" }, "mix" },
+        { { "render", in, out, "--block", "0" }, "--block" },
+        { { "render", in, out, "--tail", "-1" }, "--tail" },
+        { { "render", in, out, "--bundle", dir.getChildFile ("none.vst3").getFullPathName() }, "none.vst3" },
+        { { "render", dir.getChildFile ("missing.wav").getFullPathName(), out }, "missing.wav" },
+        { { "render", garbage.getFullPathName(), out }, "garbage.wav" },
+        { { "render", in, in, "--force" }, "overwrite" },
+        { { "render", in, keep }, "--force" },
+        { { "render", in, keep, "--set", "feedback=150", "--force" }, "feedback" },
+        { { "render", in }, "usage" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = vorl (dir, c.args);
+        const auto what = c.args.joinIntoString (" ");
+        EXPECT_NE (run.exitCode, 0) << what;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << what << ": " << run.err;
+        EXPECT_TRUE (run.err.contains (c.mentions)) << what << ": " << run.err;
+        EXPECT_FALSE (fresh.exists()) << what;
+        EXPECT_EQ (existing.loadFileAsString(), "keep me") << what;
+        EXPECT_TRUE (input.existsAsFile());
+        ASSERT_EQ (reader (input)->lengthInSamples, 22050) << what;
+    }
+
+    // With --force the existing file is replaced by a complete render.
+    const auto run = vorl (dir, { "render", in, keep, "--force", "--tail", "0" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (reader (existing)->lengthInSamples, 22050);
+    EXPECT_EQ (dir.getChildFile ("existing.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
