@@ -166,30 +166,39 @@ TEST (CombEngine, MatchesThePlainImplementationSampleForSample)
 
     for (const auto& c : cases)
     {
-        auto engine = preparedEngine (c.rate);
-        auto plain = std::make_unique<reference::Engine>();
-        plain->prepare (c.rate);
-
         const size_t total = 24000;
-        auto input = noise (total, 5);
-        auto expected = input;
+        const Stereo inputs[] = {
+            noise (total, 5),
+            { testsignals::impulse (total, 0.9f), testsignals::impulse (total, -0.4f, 3) },
+            { testsignals::sineSweep (total, c.rate, 30.0, 12000.0), testsignals::sineSweep (total, c.rate, 12000.0, 30.0, 0.3f) },
+        };
 
-        size_t pos = 0;
-        for (int block = 0; pos < total; ++block)
+        for (const auto& signal : inputs)
         {
-            const auto n = std::min ((size_t) blockSizes[(size_t) block % std::size (blockSizes)], total - pos);
-            const auto& p = c.blocks[(size_t) block % c.blocks.size()];
-            engine->process (input.left.data() + pos, input.right.data() + pos, (int) n, p);
-            plain->process (expected.left.data() + pos, expected.right.data() + pos, (int) n, toReference (p));
-            pos += n;
+            auto engine = preparedEngine (c.rate);
+            auto plain = std::make_unique<reference::Engine>();
+            plain->prepare (c.rate);
+            auto input = signal;
+            auto expected = input;
+
+            size_t pos = 0;
+            for (int block = 0; pos < total; ++block)
+            {
+                const auto n = std::min ((size_t) blockSizes[(size_t) block % std::size (blockSizes)], total - pos);
+                const auto& p = c.blocks[(size_t) block % c.blocks.size()];
+                engine->process (input.left.data() + pos, input.right.data() + pos, (int) n, p);
+                plain->process (expected.left.data() + pos, expected.right.data() + pos, (int) n, toReference (p));
+                pos += n;
+            }
+
+            float worst = 0.0f;
+            for (size_t i = 0; i < total; ++i)
+                worst = std::max ({ worst, std::abs (input.left[i] - expected.left[i]), std::abs (input.right[i] - expected.right[i]) });
+
+            EXPECT_LE (worst, 1.0e-6f) << c.name << ", input " << (&signal - inputs);
+            EXPECT_NE (input.left, input.right) << c.name;
+            EXPECT_NE (input.left, signal.left) << c.name;
         }
-
-        float worst = 0.0f;
-        for (size_t i = 0; i < total; ++i)
-            worst = std::max ({ worst, std::abs (input.left[i] - expected.left[i]), std::abs (input.right[i] - expected.right[i]) });
-
-        EXPECT_LE (worst, 1.0e-6f) << c.name;
-        EXPECT_NE (input.left, input.right) << c.name;
     }
 }
 
@@ -426,4 +435,99 @@ TEST (CombEngine, PrepareAgainResetsEverything)
     fresh->process (b.left.data(), b.right.data(), 3000, p);
     EXPECT_EQ (a.left, b.left);
     EXPECT_EQ (a.right, b.right);
+}
+
+namespace
+{
+    // Magnitude of the Hann-windowed response at one frequency (a single DFT bin at any frequency).
+    double magnitudeAt (const std::vector<float>& signal, double frequency, double rate)
+    {
+        const auto n = signal.size();
+        const auto twoPi = 2.0 * std::acos (-1.0);
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto window = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) (n - 1));
+            const auto w = twoPi * frequency * (double) i / rate;
+            re += window * signal[i] * std::cos (w);
+            im -= window * signal[i] * std::sin (w);
+        }
+        return std::hypot (re, im);
+    }
+}
+
+// The impulse response's spectrum: a comb rings at its own frequency and its harmonics with
+// positive feedback, and only at the odd multiples of half its frequency with negative feedback.
+// The impulse is small so that the tanh stays in its linear region.
+namespace
+{
+    struct Response
+    {
+        std::vector<float> left;
+        std::vector<double> combFrequencies; // fs / d of each comb in use
+    };
+
+    Response impulseResponse (double rate, float pitch, int chord, float feedback)
+    {
+        auto e = preparedEngine (rate);
+        auto p = defaults();
+        p.pitch = pitch;
+        p.chord = chord;
+        p.feedback = feedback;
+        p.damping = 0.0f;
+        p.lfoDepth = 0.0f;
+        p.mix = 1.0f;
+
+        Response r { testsignals::impulse (1 << 16, 1.0e-3f), {} };
+        auto right = r.left;
+        e->process (r.left.data(), right.data(), (int) r.left.size(), p);
+        for (int k = 0; k < getChordCombCount (chord); ++k)
+            r.combFrequencies.push_back (rate / e->smoothedDelay[0][(size_t) k]);
+        return r;
+    }
+}
+
+TEST (CombEngine, OneCombResonatesAtHarmonicsOrOddHalfHarmonics)
+{
+    const std::pair<double, float> settings[] = { { 48000.0, 57.0f }, { 44100.0, 64.3f }, { 96000.0, 40.0f }, { 192000.0, 81.0f } };
+
+    for (const auto& [rate, pitch] : settings)
+        for (float feedback : { 0.97f, -0.97f })
+        {
+            const auto r = impulseResponse (rate, pitch, 0, feedback);
+            const auto f0 = r.combFrequencies[0];
+            EXPECT_NEAR (f0, noteToFrequency (pitch), 1.0e-6 * f0);
+
+            // Peaks at k f0 (positive) or (k - 1/2) f0 (negative); half-way between two peaks, a trough.
+            for (int k = 1; k <= 4; ++k)
+            {
+                const auto peak = feedback > 0 ? k * f0 : (k - 0.5) * f0;
+                EXPECT_GT (magnitudeAt (r.left, peak, rate), 10.0 * magnitudeAt (r.left, peak + 0.5 * f0, rate))
+                    << rate << " Hz, pitch " << pitch << ", feedback " << feedback << ", resonance at " << peak << " Hz";
+            }
+        }
+}
+
+TEST (CombEngine, EveryCombOfAChordResonatesAtItsOwnNote)
+{
+    const std::pair<float, int> settings[] = { { 50.0f, 2 }, { 55.0f, 3 }, { 48.0f, 5 }, { 52.0f, 1 } };
+    const auto quarterTone = std::pow (2.0, 1.0 / 24.0);
+
+    for (const auto& [pitch, chord] : settings)
+        for (float feedback : { 0.97f, -0.97f })
+        {
+            const auto r = impulseResponse (48000.0, pitch, chord, feedback);
+
+            for (int k = 0; k < getChordCombCount (chord); ++k)
+            {
+                const auto f = r.combFrequencies[(size_t) k];
+                EXPECT_NEAR (f, noteToFrequency (pitch + getChordInterval (chord, k)), 1.0e-6 * f);
+
+                // The lowest resonance: the comb frequency itself, or half of it with negative feedback.
+                const auto peak = feedback > 0 ? f : 0.5 * f;
+                const auto atPeak = magnitudeAt (r.left, peak, 48000.0);
+                EXPECT_GT (atPeak, 5.0 * magnitudeAt (r.left, peak * quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
+                EXPECT_GT (atPeak, 5.0 * magnitudeAt (r.left, peak / quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
+            }
+        }
 }
