@@ -7,6 +7,7 @@ VORL_PACKAGES=(
     build-essential cmake pkg-config
     juce-modules-source juce-tools          # JUCE 7.0.5 with its CMake package and juceaide
     libgtest-dev googletest libbenchmark-dev
+    fonts-dejavu-core                       # a default sans-serif face (tooltips)
     xvfb xdotool imagemagick                # real-window editor tests
 )
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The instrument look: dark panels, warm accents, a pixel face for buttons and the chord box,
+// Chakra Petch for every label. The editor owns one and installs it on itself.
+class VantrelLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    explicit VantrelLookAndFeel (AccentColours accents);
+    ~VantrelLookAndFeel() override;
+
+    // The pixel face at any height, for titles, captions and the teeth display.
+    juce::Font getMonoFont (float height) const;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    juce::Font getLabelFont (juce::Label&) override;
+
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+private:
+    juce::Typeface::Ptr regularTypeface, boldTypeface, monoTypeface;
+
+    static juce::Font makeFont (juce::Typeface::Ptr typeface, float height);
+    static juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelLookAndFeel)
+};
