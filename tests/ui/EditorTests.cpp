@@ -1,0 +1,207 @@
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "support/EditorInspector.h"
+#include "support/Pixels.h"
+#include "ui/Palette.h"
+
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct EditorTest : public ::testing::Test
+    {
+        VantrelVorlProcessor processor;
+        std::unique_ptr<VantrelVorlEditor> editor { static_cast<VantrelVorlEditor*> (processor.createEditor()) };
+        EditorInspector inside { *editor };
+
+        void setRaw (const juce::String& id, float value)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+    };
+
+    using R = juce::Rectangle<int>;
+}
+
+TEST_F (EditorTest, LayoutAtTheInitialMinimumAndMaximumSizes)
+{
+    struct Case
+    {
+        int width, height;
+        R display, chordBox, firstSlider, firstLabel, lastSlider, meterLeft, meterRight;
+        int boxWidth;
+    };
+    const Case cases[] = {
+        { 980, 600, { 32, 90, 818, 306 }, { 32, 454, 130, 30 }, { 170, 455, 75, 93 }, { 170, 439, 75, 16 }, { 770, 455, 75, 93 },
+          { 882, 92, 28, 450 }, { 916, 92, 28, 450 }, 75 },
+        { 860, 540, { 32, 90, 698, 246 }, { 32, 394, 130, 30 }, { 170, 402, 62, 80 }, { 170, 386, 62, 16 }, { 666, 402, 62, 80 },
+          { 762, 92, 28, 390 }, { 796, 92, 28, 390 }, 62 },
+        { 1600, 1000, { 32, 90, 1438, 706 }, { 32, 854, 130, 30 }, { 189, 840, 106, 124 }, { 170, 824, 144, 16 }, { 1341, 840, 106, 124 },
+          { 1502, 92, 28, 850 }, { 1536, 92, 28, 850 }, 106 },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->setSize (c.width, c.height);
+        const auto knobs = inside.knobs();
+        EXPECT_EQ (inside.display().getBounds(), c.display) << c.width;
+        EXPECT_EQ (inside.chordBox().getBounds(), c.chordBox) << c.width;
+        EXPECT_EQ (knobs.front()->slider.getBounds(), c.firstSlider) << c.width;
+        EXPECT_EQ (knobs.front()->label.getBounds(), c.firstLabel) << c.width;
+        EXPECT_EQ (knobs.back()->slider.getBounds(), c.lastSlider) << c.width;
+        EXPECT_EQ (knobs.front()->slider.getTextBoxWidth(), c.boxWidth) << c.width;
+        EXPECT_EQ (inside.meterLeft().getBounds(), c.meterLeft) << c.width;
+        EXPECT_EQ (inside.meterRight().getBounds(), c.meterRight) << c.width;
+        EXPECT_EQ (inside.meterArea().getWidth(), 90);
+        EXPECT_EQ (inside.controlsArea().getHeight(), 160);
+    }
+
+    // The worked example's panels and the cells between the first and last knob.
+    editor->setSize (980, 600);
+    EXPECT_EQ (inside.headerArea(), R (22, 18, 936, 54));
+    EXPECT_EQ (inside.titleArea(), R (32, 26, 916, 38));
+    EXPECT_EQ (inside.displayArea(), R (22, 80, 838, 326));
+    EXPECT_EQ (inside.controlsArea(), R (22, 414, 838, 160));
+    EXPECT_EQ (inside.meterArea(), R (868, 80, 90, 494));
+    for (size_t k = 0; k < 9; ++k)
+    {
+        EXPECT_EQ (inside.knobs()[k]->slider.getBounds(), R (170 + 75 * (int) k, 455, 75, 93)) << k;
+        EXPECT_EQ (inside.knobs()[k]->label.getBounds(), R (170 + 75 * (int) k, 439, 75, 16)) << k;
+    }
+
+    // Some hosts ignore the limits: tiny sizes must lay out without negative sizes or crashes.
+    editor->setSize (120, 80);
+    EXPECT_GE (inside.display().getWidth(), 0);
+    EXPECT_GE (inside.knobs().back()->slider.getWidth(), 56);
+    pixels::render (*editor);
+}
+
+TEST_F (EditorTest, ControlsAreBoundToTheParametersBothWays)
+{
+    const std::pair<const char*, const char*> expected[] = {
+        { "NOTA", "note" }, { "FINO", "fine" }, { "FEEDBACK", "feedback" }, { "DAMPING", "damping" }, { "LFO RATE", "lfoRate" },
+        { "LFO DEPTH", "lfoDepth" }, { "EST\xc3\x89REO", "stereo" }, { "MIX", "mix" }, { "OUTPUT", "output" },
+    };
+
+    const auto knobs = inside.knobs();
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        auto& knob = *knobs[k];
+        const auto* param = dynamic_cast<juce::RangedAudioParameter*> (processor.apvts.getParameter (expected[k].second));
+        ASSERT_NE (param, nullptr);
+        EXPECT_EQ (knob.label.getText(), juce::String::fromUTF8 (expected[k].first));
+        EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), Palette::dim);
+        EXPECT_FALSE (knob.slider.getTooltip().isEmpty());
+        EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_TRUE (knob.slider.isTextBoxEditable());
+        EXPECT_EQ (knob.slider.getMinimum(), param->getNormalisableRange().start) << expected[k].second;
+        EXPECT_EQ (knob.slider.getMaximum(), param->getNormalisableRange().end) << expected[k].second;
+        EXPECT_EQ (knob.slider.getValue(), param->convertFrom0to1 (param->getDefaultValue())) << expected[k].second;
+    }
+
+    // Host to control.
+    setRaw (ParamIDs::feedback, -40.0f);
+    setRaw (ParamIDs::chord, 5.0f);
+    EXPECT_EQ (knobs[2]->slider.getValue(), -40.0);
+    EXPECT_EQ (inside.chordBox().getSelectedId(), 6);
+    EXPECT_EQ (inside.chordBox().getText(), "SEPTIMA");
+
+    // Control to host, with the parameter's own texts in the value box.
+    knobs[0]->slider.setValue (61.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::note)->load(), 61.0f);
+    EXPECT_EQ (knobs[0]->slider.getTextFromValue (61.0), "C#4");
+    inside.chordBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::chord)->load(), 2.0f);
+
+    ASSERT_EQ (inside.chordBox().getNumItems(), 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (inside.chordBox().getItemId (i), i + 1);
+        EXPECT_EQ (inside.chordBox().getItemText (i), getChordNames()[i]);
+    }
+    EXPECT_EQ (inside.chordBox().getTooltip(), juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
+    EXPECT_EQ (inside.display().getTooltip(),
+               juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
+}
+
+TEST_F (EditorTest, TimerCopiesThePublishedLevelsIntoTheMeters)
+{
+    EXPECT_TRUE (inside.timerRunning());
+    EXPECT_EQ (inside.timerInterval(), 33);
+    EXPECT_EQ (inside.meterLeft().levelDb, -100.0f);
+
+    processor.levelLeftDb = -6.0f;
+    processor.levelRightDb = 3.5f;
+    inside.tick();
+    EXPECT_EQ (inside.meterLeft().levelDb, -6.0f);
+    EXPECT_EQ (inside.meterRight().levelDb, 3.5f);
+
+    // No ballistics: the next tick shows exactly what is published, up or down.
+    processor.levelLeftDb = -100.0f;
+    inside.tick();
+    EXPECT_EQ (inside.meterLeft().levelDb, -100.0f);
+}
+
+TEST_F (EditorTest, SizeLimitsAndResizing)
+{
+    EXPECT_TRUE (editor->isResizable());
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 860);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 540);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1600);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1000);
+}
+
+TEST_F (EditorTest, SnapshotShowsTheFaceplateHeaderAndMeters)
+{
+    setRaw (ParamIDs::chord, 2.0f);
+    processor.levelLeftDb = -4.0f;
+    processor.levelRightDb = -20.0f;
+    inside.tick();
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    pixels::keep (image, "editor-980x600");
+    ASSERT_EQ (image.getWidth(), 980);
+
+    // Unpainted rounded corners; a screw; the accented meter panel.
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (979, 0).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (0, 599).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (18, 18).getAlpha(), 255);
+
+    // "VORL" starts at x = 296 in the bright accent; nothing of the title lies left of the wordmark box.
+    const R vorl (296, 26, 60, 38);
+    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return pixels::near (c, Palette::accentBright, 30); }, vorl), 30);
+
+    // The mascot fills its 38-px square, the wordmark its box at (78, 33, 200, 24).
+    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (32, 26, 38, 38)), 300);
+    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (78, 33, 93, 24)), 300);
+
+    // Meters: the left meter lit high (-4 dB: 15 segments), the right one low (-20 dB: 9).
+    const auto lit = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
+    EXPECT_EQ (pixels::countPixels (image, lit, R (896, 92, 1, 450)), 15 * 27);
+    EXPECT_EQ (pixels::countPixels (image, lit, R (930, 92, 1, 450)), 9 * 27);
+
+    // Footer text in the bottom band, in dim.
+    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return pixels::near (c, Palette::dim, 40); }, R (16, 579, 948, 16)), 40);
+}
+
+TEST_F (EditorTest, PicturesAndFontsAreEmbedded)
+{
+    for (auto* name : { "wordmark_png", "dog_png" })
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        ASSERT_NE (data, nullptr) << name;
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data, (size_t) size).isValid()) << name;
+    }
+    const auto wordmark = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png, (size_t) BinaryData::wordmark_pngSize);
+    const auto dog = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
+    EXPECT_EQ (wordmark.getBounds(), R (0, 0, 895, 232));
+    EXPECT_EQ (dog.getBounds(), R (0, 0, 900, 1017));
+}

@@ -1,0 +1,162 @@
+#include "ui/VorlDisplay.h"
+#include "dsp/Chords.h"
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float plotLeft = 16.0f, plotTop = 12.0f;
+    constexpr float firstRowY = 46.0f, rowSpacing = 16.0f;
+    constexpr int gridFrequencies[] = { 250, 500, 1000, 1500, 2000 };
+
+    juce::String noteName (int note)
+    {
+        return juce::MidiMessage::getMidiNoteName (note, true, true, 4);
+    }
+}
+
+VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
+    : font (Fonts::make (nullptr, 12.0f)), processorRef (p)
+{
+}
+
+juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
+{
+    const auto rootHz = 440.0 * std::pow (2.0, ((double) root - 69.0) / 12.0);
+    const auto& names = getChordNames();
+
+    auto text = noteName (juce::roundToInt (std::round (root))) + "  " + juce::String (rootHz, 1) + " Hz  -  "
+              + (juce::isPositiveAndBelow (chord, names.size()) ? names[chord] : juce::String());
+
+    if (feedback < 0.0f)
+        text << "  -  FEEDBACK NEGATIVO (HUECO)";
+
+    return text;
+}
+
+void VorlDisplay::paint (juce::Graphics& g)
+{
+    auto& tree = processorRef.apvts;
+    auto raw = [&tree] (const juce::String& id) { return tree.getRawParameterValue (id)->load(); };
+
+    const auto root = raw (ParamIDs::note) + raw (ParamIDs::fine) * 0.01f;
+    const auto chord = (int) raw (ParamIDs::chord);
+    const auto fb = raw (ParamIDs::feedback) * 0.01f;
+    const auto damp = raw (ParamIDs::damping) * 0.01f;
+    const auto depth = raw (ParamIDs::lfoDepth) * 0.01f;
+    const auto lfo = std::sin (processorRef.displayLfoPhase.load());
+
+    const auto W = (float) getWidth(), H = (float) getHeight();
+
+    g.setColour (juce::Colour (0xff0a0c10));
+    g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
+    g.setFont (font);
+
+    const auto plotW = juce::jmax (W - 32.0f, 0.0f);
+    const auto innerH = juce::jmax (H - 24.0f, 0.0f);
+    const auto rowH = juce::jmin (innerH, 18.0f);
+    const auto plotBottom = plotTop + innerH - rowH;
+
+    auto xOf = [plotW] (double f) { return (float) (plotLeft + f / maxFrequency * plotW); };
+
+    for (auto f : gridFrequencies)
+    {
+        const auto x = xOf (f);
+
+        if (plotBottom > plotTop)
+        {
+            g.setColour (Palette::dim.withAlpha ((juce::uint8) 31));
+            g.drawVerticalLine ((int) x, plotTop, plotBottom);
+        }
+
+        g.setColour (Palette::dim);
+        const auto label = f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f);
+        g.drawText (label, juce::Rectangle<float> (x - 24.0f, plotBottom, 48.0f, rowH), juce::Justification::centred, true);
+    }
+
+    const auto c = clampChordIndex (chord);
+    const auto n = getChordCombCount (c);
+    const auto lfoRatio = std::pow (2.0, (double) lfo * (double) depth / 12.0);
+    const auto baseColour = fb < 0.0f ? Palette::warn : Palette::accentBright;
+    const auto heightScale = std::abs (fb) * 0.8f + 0.2f;
+    const auto topWidth = 3.0f + 7.0f * damp;
+    const auto bottomWidth = topWidth * damp;
+
+    // From the highest comb down, so the root is drawn last, over the others.
+    for (int j = n - 1; j >= 0; --j)
+    {
+        const auto note = (float) getChordInterval (c, juce::jmin (j, 3)) + root;
+        const auto fj = 440.0 * std::pow (2.0, ((double) note - 69.0) / 12.0) * lfoRatio;
+        const auto rowY = firstRowY + rowSpacing * (float) j;
+        const auto colour = baseColour.withRotatedHue (0.06f * (float) j).withAlpha ((juce::uint8) (j == 0 ? 255 : 140));
+
+        if (j == 0)
+        {
+            const auto cx = plotLeft + plotW / 2.0f;
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8a6a44), cx - 5.0f, 0.0f, juce::Colour (0xff5a4128), cx + 5.0f, 0.0f, false));
+            g.fillRoundedRectangle (cx - 5.0f, 0.0f, 10.0f, rowY, 3.0f);
+        }
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (colour.getAlpha()), 0.0f, rowY - 7.0f,
+                                                 juce::Colour (0xff5c6270).withAlpha (colour.getAlpha()), 0.0f, rowY + 5.0f, false));
+        g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
+
+        g.setColour (colour);
+        const auto toothBase = (plotBottom - rowY - 8.0f) * heightScale;
+
+        for (int k = 1; k <= maxTeethPerComb; ++k)
+        {
+            const auto freq = fb >= 0.0f ? k * fj : (k - 0.5) * fj;
+
+            if (freq > maxFrequency)
+                break;
+
+            const auto x = xOf (freq);
+            const auto len = std::pow (1.0f - 0.85f * damp, (float) (freq / 600.0)) * toothBase;
+
+            juce::Path tooth;
+            tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
+            tooth.lineTo (x + topWidth / 2.0f, rowY);
+            tooth.lineTo (x + bottomWidth / 2.0f, rowY + len);
+            tooth.lineTo (x - bottomWidth / 2.0f, rowY + len);
+            tooth.closeSubPath();
+            g.fillPath (tooth);
+        }
+    }
+
+    g.setFont (font.withHeight (16.0f));
+    g.setColour (Palette::text);
+    const auto captionX = W / 2.0f + 26.0f;
+    g.drawText (captionFor (root, chord, fb),
+                juce::Rectangle<float> (captionX, 8.0f, juce::jmax (juce::jmax (W - 28.0f, 0.0f) + 14.0f - captionX, 0.0f),
+                                        juce::jmin (juce::jmax (H - 16.0f, 0.0f), 18.0f)),
+                juce::Justification::centredLeft, true);
+}
+
+// Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture.
+void VorlDisplay::mouseDown (const juce::MouseEvent&)
+{
+    dragStartNote = (int) processorRef.apvts.getRawParameterValue (ParamIDs::note)->load();
+
+    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
+        note->beginChangeGesture();
+}
+
+void VorlDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto steps = e.getDistanceFromDragStartX() / pixelsPerSemitone;
+    const auto newNote = juce::jlimit (24, 96, dragStartNote + steps);
+
+    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
+        note->setValueNotifyingHost (note->convertTo0to1 ((float) newNote));
+}
+
+void VorlDisplay::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
+        note->endChangeGesture();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VantrelVorlProcessor;
+
+// The comb bank as the user hears it: a bar per comb of the chord, each with a row of teeth at its
+// resonances on a linear 0 ... 2400 Hz axis, swaying with the LFO. Dragging it sideways retunes the
+// root note in semitone steps. Everything is read from the parameters at paint time.
+class VorlDisplay : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit VorlDisplay (VantrelVorlProcessor&);
+    ~VorlDisplay() override = default;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    // The font of the axis labels and the caption; the editor gives it the mono face.
+    juce::Font font;
+
+    static constexpr double maxFrequency = 2400.0;
+    static constexpr int maxTeethPerComb = 399;
+    static constexpr int pixelsPerSemitone = 14;
+
+    // The caption text for a root note, its chord index and the feedback sign.
+    static juce::String captionFor (float root, int chord, float feedback);
+
+private:
+    VantrelVorlProcessor& processorRef;
+    int dragStartNote = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlDisplay)
+};
