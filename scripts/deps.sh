@@ -8,7 +8,7 @@ VORL_PACKAGES=(
     juce-modules-source juce-tools          # JUCE 7.0.5 with its CMake package and juceaide
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
-    xvfb xdotool imagemagick                # real-window editor tests
+    libx11-dev xvfb xdotool imagemagick     # real-window editor tests
 )
 
 missing=()
