@@ -24,6 +24,33 @@ VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
 {
 }
 
+VorlDisplay::Plot VorlDisplay::plotFor (float width, float height) noexcept
+{
+    const auto innerH = juce::jmax (height - 24.0f, 0.0f);
+    const auto rowH = juce::jmin (innerH, 18.0f);
+    return { juce::jmax (width - 32.0f, 0.0f), plotTop + innerH - rowH, rowH };
+}
+
+float VorlDisplay::xForFrequency (double hz, float plotWidth) noexcept
+{
+    return (float) (plotLeft + hz / maxFrequency * plotWidth);
+}
+
+double VorlDisplay::toothFrequency (int k, double combHz, float feedback) noexcept
+{
+    return feedback >= 0.0f ? k * combHz : (k - 0.5) * combHz;
+}
+
+float VorlDisplay::toothLength (double hz, float damping, float toothBase) noexcept
+{
+    return std::pow (1.0f - 0.85f * damping, (float) (hz / 600.0)) * toothBase;
+}
+
+int VorlDisplay::dragTarget (int startNote, int distanceX) noexcept
+{
+    return juce::jlimit (24, 96, startNote + distanceX / pixelsPerSemitone);
+}
+
 juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 {
     const auto rootHz = 440.0 * std::pow (2.0, ((double) root - 69.0) / 12.0);
@@ -56,12 +83,10 @@ void VorlDisplay::paint (juce::Graphics& g)
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
     g.setFont (font);
 
-    const auto plotW = juce::jmax (W - 32.0f, 0.0f);
-    const auto innerH = juce::jmax (H - 24.0f, 0.0f);
-    const auto rowH = juce::jmin (innerH, 18.0f);
-    const auto plotBottom = plotTop + innerH - rowH;
+    const auto plot = plotFor (W, H);
+    const auto plotW = plot.width, plotBottom = plot.bottom, rowH = plot.labelRowHeight;
 
-    auto xOf = [plotW] (double f) { return (float) (plotLeft + f / maxFrequency * plotW); };
+    auto xOf = [plotW] (double f) { return xForFrequency (f, plotW); };
 
     for (auto f : gridFrequencies)
     {
@@ -110,13 +135,13 @@ void VorlDisplay::paint (juce::Graphics& g)
 
         for (int k = 1; k <= maxTeethPerComb; ++k)
         {
-            const auto freq = fb >= 0.0f ? k * fj : (k - 0.5) * fj;
+            const auto freq = toothFrequency (k, fj, fb);
 
             if (freq > maxFrequency)
                 break;
 
             const auto x = xOf (freq);
-            const auto len = std::pow (1.0f - 0.85f * damp, (float) (freq / 600.0)) * toothBase;
+            const auto len = toothLength (freq, damp, toothBase);
 
             juce::Path tooth;
             tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
@@ -148,8 +173,7 @@ void VorlDisplay::mouseDown (const juce::MouseEvent&)
 
 void VorlDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto steps = e.getDistanceFromDragStartX() / pixelsPerSemitone;
-    const auto newNote = juce::jlimit (24, 96, dragStartNote + steps);
+    const auto newNote = dragTarget (dragStartNote, e.getDistanceFromDragStartX());
 
     if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
         note->setValueNotifyingHost (note->convertTo0to1 ((float) newNote));

@@ -25,6 +25,27 @@ public:
     static constexpr int maxTeethPerComb = 399;
     static constexpr int pixelsPerSemitone = 14;
 
+    // The picture's geometry, shared by paint() and the tests.
+    struct Plot
+    {
+        float width;          // from x = 16 to 16 + width
+        float bottom;         // from y = 12 to bottom
+        float labelRowHeight; // the axis labels' row, directly under the plot
+    };
+
+    static Plot plotFor (float width, float height) noexcept;
+    static float xForFrequency (double hz, float plotWidth) noexcept;
+
+    // Resonance k (1, 2, ...) of a comb: whole multiples with positive feedback, odd multiples of
+    // half the comb frequency with negative feedback.
+    static double toothFrequency (int k, double combHz, float feedback) noexcept;
+
+    // How far a tooth hangs below its bar: shorter with frequency as damping rises.
+    static float toothLength (double hz, float damping, float toothBase) noexcept;
+
+    // The note a drag sets: whole semitones of 14 px, limited to 24 ... 96.
+    static int dragTarget (int startNote, int distanceX) noexcept;
+
     // The caption text for a root note, its chord index and the feedback sign.
     static juce::String captionFor (float root, int chord, float feedback);
 

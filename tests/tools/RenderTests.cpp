@@ -1,9 +1,9 @@
 // The vorl command line as a user runs it: a real process, real files.
 
 #include "plugin/PluginProcessor.h"
+#include "support/ReferenceParams.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include "support/ReferenceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,11 @@ namespace
         juce::String out, err;
     };
 
-    // Runs vorl with the arguments, each quoted for the shell, capturing both streams.
-    Run vorl (const juce::File& dir, const juce::StringArray& args)
+    // Runs vorl with the arguments, each quoted for the shell, capturing both streams. `prefix` is
+    // put in front of the command as it stands (a virtual X server, an environment change).
+    Run vorl (const juce::File& dir, const juce::StringArray& args, const juce::String& prefix = {})
     {
-        juce::String command = juce::String (VORL_TOOL).quoted ('\'');
+        juce::String command = prefix + " " + juce::String (VORL_TOOL).quoted ('\'');
         for (const auto& a : args)
             command << " '" << a.replace ("'", "'\\''") << "'";
 
@@ -178,4 +179,47 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (reader (existing)->lengthInSamples, 22050);
     EXPECT_EQ (dir.getChildFile ("existing.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+// vorl snapshot: the hosted editor in a window on a virtual X server, saved as a picture.
+TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
+{
+    const auto picture = dir.getChildFile ("editor.png");
+    const juce::String xvfb = "xvfb-run -a -s '-screen 0 1700x1100x24'";
+
+    const auto run = vorl (dir, { "snapshot", picture.getFullPathName(), "--size", "860x540", "--set", "chord=MAYOR" }, xvfb);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 860);
+    EXPECT_EQ (image.getHeight(), 540);
+    EXPECT_EQ (image.getPixelAt (36, 200), juce::Colour (0xff0a0c10));               // the display's background
+    EXPECT_EQ (image.getPixelAt (32, 394 + 15), juce::Colour (0xff7a87a3));          // the chord box outline
+    EXPECT_EQ (image.getPixelAt (762 + 14, 92 + 390 - 5), juce::Colour (0xffffc46a)); // a lit meter segment
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String prefix;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { "snapshot", picture.getFullPathName() }, xvfb, "--force" },
+        { { "snapshot", dir.getChildFile ("b.png").getFullPathName(), "--size", "700x500" }, xvfb, "--size" },
+        { { "snapshot", dir.getChildFile ("b.png").getFullPathName(), "--set", "mix=300" }, xvfb, "mix" },
+        { { "snapshot", dir.getChildFile ("b.png").getFullPathName() }, "env -u DISPLAY", "DISPLAY" },
+        { { "snapshot", dir.getChildFile ("no/such/dir/b.png").getFullPathName() }, xvfb, "no such directory" },
+    };
+    const auto before = picture.loadFileAsString();
+    for (const auto& c : cases)
+    {
+        const auto failed = vorl (dir, c.args, c.prefix);
+        const auto what = c.args.joinIntoString (" ");
+        EXPECT_NE (failed.exitCode, 0) << what;
+        EXPECT_TRUE (failed.err.contains (c.mentions)) << what << ": " << failed.err;
+        EXPECT_EQ (failed.err.trimEnd().indexOfChar ('\n'), -1) << what << ": " << failed.err;
+    }
+    EXPECT_EQ (picture.loadFileAsString(), before);
+    EXPECT_FALSE (dir.getChildFile ("b.png").exists());
 }

@@ -66,6 +66,40 @@ namespace
     };
 }
 
+TEST (DisplayGeometry, WorkedExampleNumbers)
+{
+    const auto plot = VorlDisplay::plotFor (818.0f, 306.0f);
+    EXPECT_EQ (plot.width, 786.0f);
+    EXPECT_EQ (plot.bottom, 276.0f);
+    EXPECT_EQ (plot.labelRowHeight, 18.0f);
+
+    int column = 0;
+    for (auto [hz, expected] : { std::pair { 250, 97 }, { 500, 179 }, { 1000, 343 }, { 1500, 507 }, { 2000, 671 } })
+    {
+        column = (int) VorlDisplay::xForFrequency (hz, plot.width);
+        EXPECT_EQ (column, expected) << hz;
+    }
+
+    const auto toothBase = (276.0f - 46.0f - 8.0f) * (0.85f * 0.8f + 0.2f);
+    EXPECT_NEAR (toothBase, 195.36f, 1.0e-3f);
+    EXPECT_NEAR (VorlDisplay::xForFrequency (VorlDisplay::toothFrequency (1, 220.0, 0.85f), plot.width), 88.05f, 0.01f);
+    EXPECT_NEAR (VorlDisplay::xForFrequency (VorlDisplay::toothFrequency (2, 220.0, 0.85f), plot.width), 160.1f, 0.01f);
+    EXPECT_NEAR (VorlDisplay::toothLength (220.0, 0.3f, toothBase), 175.4f, 0.05f);
+    EXPECT_NEAR (VorlDisplay::toothLength (440.0, 0.3f, toothBase), 157.4f, 0.05f);
+    EXPECT_EQ (VorlDisplay::toothFrequency (1, 220.0, -0.85f), 110.0);
+    EXPECT_EQ (VorlDisplay::toothFrequency (11, 220.0, -0.85f), 2310.0);
+    EXPECT_EQ (VorlDisplay::toothFrequency (3, 220.0, 0.0f), 660.0);
+    EXPECT_EQ (VorlDisplay::toothLength (2000.0, 0.0f, 100.0f), 100.0f);
+
+    // Degenerate sizes clamp at zero instead of going negative.
+    EXPECT_EQ (VorlDisplay::plotFor (10.0f, 5.0f).width, 0.0f);
+    EXPECT_EQ (VorlDisplay::plotFor (10.0f, 5.0f).bottom, 12.0f);
+
+    const std::pair<int, int> drags[] = { { 13, 57 }, { 14, 58 }, { -13, 57 }, { -14, 56 }, { -30, 55 }, { 10000, 96 }, { -10000, 24 } };
+    for (const auto& [dx, note] : drags)
+        EXPECT_EQ (VorlDisplay::dragTarget (57, dx), note) << dx;
+}
+
 TEST_F (DisplayTest, WorkedExampleOneCombAtTwoHundredTwentyHertz)
 {
     const auto image = paint();

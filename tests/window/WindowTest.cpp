@@ -1,223 +1,254 @@
-// The editor in a real X window, driven by a real pointer (xdotool), as a user drives it: drag the
-// teeth display to retune, hover the chord selector, turn a knob and double-click it back.
-// Runs under Xvfb; exits non-zero with one line per failed check.
+// The built bundle hosted as a DAW hosts it, its editor in a real X window, driven by a real
+// pointer (xdotool): drag the teeth display to retune, hover the chord selector, turn a knob and
+// double-click it back, resize the window to its limits, and read the screen's pixels back.
+// Runs under Xvfb; prints one line per check and exits non-zero when any fails.
 
+#include "Desktop.h"
+#include "PluginHost.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "support/EditorInspector.h"
 #include "ui/Palette.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
 
 #include <functional>
 #include <iostream>
 
 namespace
 {
-    class EditorWindow : public juce::DocumentWindow
+    int failures = 0;
+
+    void check (bool ok, const juce::String& what)
     {
-    public:
-        explicit EditorWindow (juce::Component* content) : juce::DocumentWindow ("Vantrel Vorl", juce::Colours::black, 0, false)
-        {
-            setUsingNativeTitleBar (false);
-            setTitleBarHeight (0);
-            setContentNonOwned (content, true);
-            setTopLeftPosition (40, 40);
-            addToDesktop (0);
-            setVisible (true);
-        }
-    };
-
-    // A list of steps run one after the other from the message loop; a step that returns false
-    // is polled again on the next tick (waiting for the pointer tool to finish, say).
-    class Script : private juce::Timer
-    {
-    public:
-        using Step = std::function<bool()>;
-
-        void add (Step s) { steps.push_back (std::move (s)); }
-        void start() { startTimer (50); }
-
-        int failures = 0;
-
-        void check (bool ok, const juce::String& what)
-        {
-            std::cout << (ok ? "ok   " : "FAIL ") << what << std::endl;
-            failures += ok ? 0 : 1;
-        }
-
-    private:
-        std::vector<Step> steps;
-        size_t next = 0;
-        int ticksOnStep = 0;
-
-        void timerCallback() override
-        {
-            if (next >= steps.size())
-            {
-                stopTimer();
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-                return;
-            }
-
-            if (steps[next]() || ++ticksOnStep > 200)
-            {
-                if (ticksOnStep > 200)
-                    check (false, "step " + juce::String ((int) next) + " timed out");
-                ++next;
-                ticksOnStep = 0;
-            }
-        }
-    };
-
-    juce::ChildProcess pointer;
-
-    // Starts xdotool with the given command words; the step finishes when it has exited.
-    Script::Step runPointer (std::function<juce::StringArray()> words)
-    {
-        auto started = std::make_shared<bool> (false);
-        return [words, started]
-        {
-            if (! *started)
-            {
-                juce::StringArray args { "xdotool" };
-                args.addArray (words());
-                *started = pointer.start (args, 0);
-                if (! *started)
-                    std::cout << "FAIL cannot run xdotool" << std::endl;
-                return ! *started;
-            }
-            return ! pointer.isRunning();
-        };
-    }
-
-    Script::Step wait (int ms)
-    {
-        auto until = std::make_shared<juce::uint32> (0);
-        return [ms, until]
-        {
-            if (*until == 0)
-                *until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-            return juce::Time::getMillisecondCounter() >= *until;
-        };
+        std::cout << (ok ? "ok   " : "FAIL ") << what << std::endl;
+        failures += ok ? 0 : 1;
     }
 
     juce::String n (int v) { return juce::String (v); }
+
+    // A list of steps run one after another from the message loop; a step that returns false is
+    // polled again on the next tick (waiting for the pointer tool to finish, say).
+    struct Script
+    {
+        using Step = std::function<bool()>;
+        std::vector<Step> steps;
+        size_t next = 0;
+        juce::uint32 stepStarted = 0;
+
+        void add (Step s) { steps.push_back (std::move (s)); }
+
+        void wait (int ms)
+        {
+            add ([this, ms] { return juce::Time::getMillisecondCounter() - stepStarted >= (juce::uint32) ms; });
+        }
+
+        // Runs xdotool with the words the function gives when the step starts, then waits for it.
+        void pointer (std::function<juce::StringArray()> words)
+        {
+            auto process = std::make_shared<juce::ChildProcess>();
+            auto started = std::make_shared<bool> (false);
+            add ([process, started, words]
+            {
+                if (! *started)
+                {
+                    juce::StringArray args { "xdotool" };
+                    args.addArray (words());
+                    *started = true;
+                    check (process->start (args, 0), "xdotool runs: " + args.joinIntoString (" "));
+                }
+                return ! process->isRunning();
+            });
+        }
+
+        // True when every step has run; a step is abandoned after ten seconds.
+        bool tick()
+        {
+            if (next >= steps.size())
+                return true;
+            if (stepStarted == 0)
+                stepStarted = juce::Time::getMillisecondCounter();
+            const auto timedOut = juce::Time::getMillisecondCounter() - stepStarted > 10000;
+            if (steps[next]() || timedOut)
+            {
+                if (timedOut)
+                    check (false, "step " + juce::String ((int) next) + " finished in time");
+                ++next;
+                stepStarted = 0;
+            }
+            return next >= steps.size();
+        }
+    };
 }
 
 int main()
 {
-    // The virtual X server runs no window manager, so the atoms a window manager would create do
-    // not exist yet, and the framework's window code asks for some of them. Creating them here (and
-    // holding the connection, so the server keeps them) makes the bare server look like a desktop.
-    auto* x = XOpenDisplay (nullptr);
-    if (x == nullptr)
-    {
-        std::cout << "FAIL no X display (run under xvfb-run)" << std::endl;
-        return 1;
-    }
-    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
-                        "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW" })
-        XInternAtom (x, name, False);
-    XSync (x, False);
-
     juce::ScopedJuceInitialiser_GUI gui;
 
-    VantrelVorlProcessor processor;
-    std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));
-    EditorInspector inside { *editor };
-    EditorWindow window (editor.get());
+    juce::String error;
+    auto desktop = vorl::Desktop::open (error);
+    if (desktop == nullptr)
+    {
+        std::cout << "FAIL " << error << std::endl;
+        return 1;
+    }
 
-    auto raw = [&] (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); };
-    auto centreOf = [] (juce::Component& c) { return c.getScreenBounds().getCentre(); };
+    auto loaded = vorl::loadBundle (vorl::defaultBundle(), 48000.0, 512, error);
+    if (loaded.instance == nullptr)
+    {
+        std::cout << "FAIL " << error << std::endl;
+        return 1;
+    }
+
+    auto& plugin = *loaded.instance;
+
+    // Steady noise at about -12 dB, so the meters show a level whose bottom segments are lit.
+    plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin.prepareToPlay (48000.0, 512);
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random rng (3);
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, (rng.nextFloat() - 0.5f) * 0.5f);
+            plugin.processBlock (buffer, midi);
+        }
+    }
+
+    // What the host sees of a parameter, in the plug-in's own units.
+    VantrelVorlProcessor mirror;
+    auto hostValue = [&] (const juce::String& id)
+    {
+        auto* hosted = vorl::findParameter (plugin, id);
+        auto* local = dynamic_cast<juce::RangedAudioParameter*> (mirror.apvts.getParameter (id));
+        return hosted != nullptr && local != nullptr ? local->convertFrom0to1 (hosted->getValue()) : -1.0e9f;
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::cout << "FAIL the hosted plug-in opened no editor" << std::endl;
+        return 1;
+    }
+
+    const juce::Point<int> windowAt (40, 40);
+    vorl::EditorWindow window (*editor, windowAt);
+
+    // Points on screen, from the editor's layout at 980 x 600.
+    auto onScreen = [&] (int x, int y) { return editor->getScreenPosition() + juce::Point<int> (x, y); };
+    auto pixelAt = [&] (int x, int y) { return desktop->grab ({ onScreen (x, y).x, onScreen (x, y).y, 1, 1 }).getPixelAt (0, 0); };
 
     Script script;
-    auto& feedback = inside.knobs()[2]->slider;
+    script.wait (800); // mapped and painted
 
-    script.add (wait (700)); // the window is mapped and painted
+    script.add ([&]
+    {
+        check (editor->getWidth() == 980 && editor->getHeight() == 600, "the editor opens at 980 x 600");
+        check (pixelAt (18, 18) != pixelAt (40, 18), "a screw head at the top left");
+        check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background");
+        check (pixelAt (896, 92 + 450 - 5) == juce::Colour (0xffffc46a), "the left meter's bottom segment is lit in amber");
+        return true;
+    });
 
     // Drag the teeth display 45 px to the right: three semitones up, 57 -> 60.
-    script.add (runPointer ([&]
+    script.pointer ([&]
     {
-        const auto p = centreOf (inside.display());
+        const auto p = onScreen (32 + 409, 90 + 150);
         return juce::StringArray { "mousemove", n (p.x), n (p.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
                                    "mousemove", n (p.x + 20), n (p.y + 9), "sleep", "0.1", "mousemove", n (p.x + 45), n (p.y + 3),
                                    "sleep", "0.1", "mouseup", "1" };
-    }));
-    script.add (wait (200));
+    });
+    script.wait (300);
     script.add ([&]
     {
-        script.check (raw (ParamIDs::note) == 60.0f, "dragging the display 45 px right sets note 60 (got " + juce::String (raw (ParamIDs::note)) + ")");
-        script.check (inside.knobs()[0]->slider.getValue() == 60.0, "the note knob follows the drag");
+        check (hostValue (ParamIDs::note) == 60.0f, "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue (ParamIDs::note)) + ")");
+        check (vorl::findParameter (plugin, ParamIDs::note)->getCurrentValueAsText() == "C4", "the host shows it as C4");
         return true;
     });
 
-    // Hover the chord selector. Its outline turns to the soft accent while the pointer is over the
-    // box itself (the arrow end); the text label inside is a child and does not count. It returns
-    // to dim when the pointer leaves.
-    auto outline = [&] { return inside.chordBox().createComponentSnapshot (inside.chordBox().getLocalBounds()).getPixelAt (0, 15); };
-    auto hover = [&] (std::function<juce::Point<int>()> where)
+    // Hover the chord selector's arrow end: the outline turns to the soft accent; away, back to dim.
+    const juce::Point<int> chordOutline (32, 454 + 15);
+    script.pointer ([&] { const auto p = onScreen (32 + 130 - 9, 454 + 15); return juce::StringArray { "mousemove", n (p.x), n (p.y) }; });
+    script.wait (300);
+    script.add ([&]
     {
-        script.add (runPointer ([where] { const auto p = where(); return juce::StringArray { "mousemove", n (p.x), n (p.y) }; }));
-        script.add (wait (300));
-    };
-
-    hover ([&] { return inside.chordBox().getScreenBounds().getCentre().withX (inside.chordBox().getScreenBounds().getRight() - 9); });
-    script.add ([&] { script.check (outline() == Palette::accentSoft, "chord box outline over its arrow is the soft accent (got " + outline().toDisplayString (true) + ")"); return true; });
-    hover ([&] { return inside.chordBox().getScreenBounds().getCentre().withX (inside.chordBox().getScreenBounds().getX() + 30); });
-    script.add ([&] { script.check (outline() == Palette::dim, "chord box outline over its text label stays dim"); return true; });
-    hover ([&] { return centreOf (inside.display()); });
-    script.add ([&] { script.check (outline() == Palette::dim, "chord box outline returns to dim when the pointer leaves"); return true; });
-
-    // Turn the feedback knob up by dragging upwards, then double-click it back to its default.
-    script.add (runPointer ([&]
+        const auto c = pixelAt (chordOutline.x, chordOutline.y);
+        check (c == juce::Colour (0xffe8a65c), "hovered chord box outline is the soft accent (got " + c.toDisplayString (false) + ")");
+        return true;
+    });
+    script.pointer ([&] { const auto p = onScreen (500, 250); return juce::StringArray { "mousemove", n (p.x), n (p.y) }; });
+    script.wait (300);
+    script.add ([&]
     {
-        const auto p = centreOf (feedback).translated (0, -9);
-        return juce::StringArray { "mousemove", n (p.x), n (p.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-                                   "mousemove", n (p.x), n (p.y - 30), "sleep", "0.1", "mousemove", n (p.x), n (p.y - 60),
+        check (pixelAt (chordOutline.x, chordOutline.y) == Palette::dim, "the outline returns to dim when the pointer leaves");
+        return true;
+    });
+
+    // The feedback knob (third cell, x 320 ... 395): drag up to raise it, double-click to restore 85.
+    const auto knob = onScreen (320 + 37, 455 + 38);
+    script.pointer ([&]
+    {
+        return juce::StringArray { "mousemove", n (knob.x), n (knob.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+                                   "mousemove", n (knob.x), n (knob.y - 30), "sleep", "0.1", "mousemove", n (knob.x), n (knob.y - 60),
                                    "sleep", "0.1", "mouseup", "1" };
-    }));
-    script.add (wait (200));
+    });
+    script.wait (300);
     script.add ([&]
     {
-        script.check (raw (ParamIDs::feedback) > 85.0f, "dragging the feedback knob up raises feedback (got " + juce::String (raw (ParamIDs::feedback)) + ")");
+        check (hostValue (ParamIDs::feedback) > 85.0f, "dragging the feedback knob up raises it (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
         return true;
     });
-    script.add (runPointer ([&]
+    script.pointer ([&]
     {
-        const auto p = centreOf (feedback).translated (0, -9);
-        return juce::StringArray { "mousemove", n (p.x), n (p.y), "sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1" };
-    }));
-    script.add (wait (300));
-    script.add ([&]
-    {
-        script.check (raw (ParamIDs::feedback) == 85.0f, "double-clicking the knob restores 85 (got " + juce::String (raw (ParamIDs::feedback)) + ")");
-        return true;
+        return juce::StringArray { "mousemove", n (knob.x), n (knob.y), "sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1" };
     });
-
-    // Keep a picture of the screen for people to look at.
-    script.add (runPointer ([] { return juce::StringArray {}; }));
+    script.wait (400);
     script.add ([&]
     {
-        juce::ChildProcess shot;
-        const auto file = juce::File (VORL_ARTEFACTS_DIR).getChildFile ("window.png");
-        juce::File (VORL_ARTEFACTS_DIR).createDirectory();
-        if (shot.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
-            shot.waitForProcessToFinish (10000);
+        check (hostValue (ParamIDs::feedback) == 85.0f, "double-clicking the knob restores 85 (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
         return true;
     });
 
-    script.start();
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    // The size limits, as a host resizing its window would ask.
+    struct Size
+    {
+        int width, height;
+        juce::Point<int> meterBottom; // inside the left meter's bottom segment
+    };
+    for (auto size : { Size { 860, 540, { 762 + 14, 92 + 390 - 5 } }, Size { 1600, 1000, { 1502 + 14, 92 + 850 - 5 } } })
+    {
+        script.add ([&, size] { editor->setSize (size.width, size.height); return true; });
+        script.wait (800);
+        script.add ([&, size]
+        {
+            const auto label = juce::String (size.width) + " x " + juce::String (size.height);
+            check (editor->getWidth() == size.width && editor->getHeight() == size.height, "the editor resizes to " + label);
+            check (pixelAt (size.width - 19, size.height - 19) != pixelAt (size.width - 40, size.height - 19), "a screw head at the bottom right at " + label);
+            check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background at " + label);
+            check (pixelAt (size.meterBottom.x, size.meterBottom.y) == juce::Colour (0xffffc46a), "the left meter's bottom segment at " + label);
+            desktop->grab (editor->getScreenBounds());
+            return true;
+        });
+    }
 
-    window.clearContentComponent();
+    script.add ([&]
+    {
+        const auto dir = juce::File (VORL_ARTEFACTS_DIR);
+        dir.createDirectory();
+        const auto file = dir.getChildFile ("window-1600x1000.png");
+        file.deleteFile();
+        if (auto stream = file.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (desktop->grab (editor->getScreenBounds()), *stream);
+        return true;
+    });
+
+    const auto finished = vorl::runMessageLoopUntil ([&] { return script.tick(); }, 120000);
+    check (finished, "the whole script ran");
+
+    plugin.editorBeingDeleted (editor.get());
     editor.reset();
+    plugin.releaseResources();
 
-    XCloseDisplay (x);
-    std::cout << (script.failures == 0 ? "all window checks passed" : juce::String (script.failures) + " window checks failed") << std::endl;
-    return script.failures == 0 ? 0 : 1;
+    std::cout << (failures == 0 ? "all window checks passed" : juce::String (failures) + " window checks failed") << std::endl;
+    return failures == 0 ? 0 : 1;
 }

@@ -18,6 +18,9 @@ namespace
         "                           processes an audio file (WAV, AIFF, FLAC) through the plug-in and\n"
         "                           writes a 32-bit float WAV; values are the parameter's own text\n"
         "                           (--set chord=MAYOR --set feedback=-40 --set note=C#4)\n"
+        "  snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]\n"
+        "                           opens the plug-in's editor in a window (needs an X display) and\n"
+        "                           saves a picture of it\n"
         "\n"
         "BUNDLE defaults to the bundle this build made.\n";
 }
@@ -53,6 +56,9 @@ int main (int argc, char* argv[])
 
     if (command == "render")
         return vorl::runRender (args);
+
+    if (command == "snapshot")
+        return vorl::runSnapshot (args);
 
     vorl::fail ("unknown command '" + command + "' (try vorl --help)");
     return 2;

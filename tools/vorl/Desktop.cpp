@@ -1,0 +1,111 @@
+#include "Desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vorl
+{
+    struct Desktop::Connection
+    {
+        ::Display* display = nullptr;
+    };
+
+    Desktop::Desktop() : connection (std::make_unique<Connection>()) {}
+
+    Desktop::~Desktop()
+    {
+        if (connection->display != nullptr)
+            XCloseDisplay (connection->display);
+    }
+
+    std::unique_ptr<Desktop> Desktop::open (juce::String& error)
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+        {
+            const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+            error = name.isEmpty() ? "needs an X display and DISPLAY is not set (run it under xvfb-run)"
+                                   : "cannot open the X display " + name;
+            return nullptr;
+        }
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW" })
+            XInternAtom (display, name, False);
+
+        XSync (display, False);
+
+        std::unique_ptr<Desktop> desktop (new Desktop());
+        desktop->connection->display = display;
+        return desktop;
+    }
+
+    juce::Image Desktop::grab (juce::Rectangle<int> area) const
+    {
+        auto* display = connection->display;
+        XSync (display, False);
+
+        juce::Image result (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) result.getWidth(),
+                                 (unsigned) result.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+
+        for (int y = 0; y < result.getHeight(); ++y)
+            for (int x = 0; x < result.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> 16),
+                                                       (juce::uint8) ((pixel & image->green_mask) >> 8),
+                                                       (juce::uint8) (pixel & image->blue_mask)));
+            }
+
+        XDestroyImage (image);
+        return result;
+    }
+
+    EditorWindow::EditorWindow (juce::Component& content, juce::Point<int> topLeft)
+        : juce::DocumentWindow ("Vantrel Vorl", juce::Colours::black, 0, false)
+    {
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (topLeft);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    EditorWindow::~EditorWindow()
+    {
+        clearContentComponent();
+    }
+
+    bool runMessageLoopUntil (std::function<bool()> done, int timeoutMs)
+    {
+        struct Poll : juce::Timer
+        {
+            std::function<bool()> done;
+            juce::uint32 deadline = 0;
+            bool finished = false;
+
+            void timerCallback() override
+            {
+                finished = done();
+                if (finished || juce::Time::getMillisecondCounter() > deadline)
+                {
+                    stopTimer();
+                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                }
+            }
+        } poll;
+
+        poll.done = std::move (done);
+        poll.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        poll.startTimer (20);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        return poll.finished;
+    }
+}

@@ -1,0 +1,110 @@
+#include "Settings.h"
+#include "PluginHost.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vorl
+{
+    // Strict number parsing: the whole text must be a finite decimal number.
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto t = text.trim();
+        if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
+            return {};
+        const auto std = t.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (std.c_str(), &end);
+        if (end != std.c_str() + std.size() || ! std::isfinite (value))
+            return {};
+        return value;
+    }
+
+    // "C4" is MIDI note 60; sharps ("C#4") and flats ("Db4") are accepted.
+    std::optional<int> parseNoteName (const juce::String& text)
+    {
+        const auto t = text.trim();
+        if (t.length() < 2)
+            return {};
+
+        const auto letter = juce::CharacterFunctions::toUpperCase (t[0]);
+        const auto pos = juce::String ("C D EF G A B").indexOfChar (letter);
+        if (pos < 0 || letter == ' ')
+            return {};
+
+        int note = pos;
+        auto rest = t.substring (1);
+        if (rest.startsWithChar ('#'))
+        {
+            ++note;
+            rest = rest.substring (1);
+        }
+        else if (rest.startsWithChar ('b'))
+        {
+            --note;
+            rest = rest.substring (1);
+        }
+
+        if (rest.isEmpty() || ! rest.substring (rest[0] == '-' ? 1 : 0).containsOnly ("0123456789"))
+            return {};
+
+        return (rest.getIntValue() + 1) * 12 + note;
+    }
+
+    // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
+    // ranges. Values are never clamped here: anything outside the range is an error.
+    std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error)
+    {
+        const auto id = arg.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = arg.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (! arg.containsChar ('=') || id.isEmpty() || value.isEmpty())
+        {
+            error = "--set needs ID=VALUE, got '" + arg + "'";
+            return {};
+        }
+
+        auto* param = reference.apvts.getParameter (id);
+        if (param == nullptr)
+        {
+            juce::StringArray ids;
+            for (const auto& entry : parameterNames())
+                ids.add (entry.id);
+            error = "unknown parameter '" + id + "' (one of: " + ids.joinIntoString (", ") + ")";
+            return {};
+        }
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+        {
+            const auto index = choice->choices.indexOf (value);
+            if (index < 0)
+            {
+                error = id + ": '" + value + "' is not one of " + choice->choices.joinIntoString (", ");
+                return {};
+            }
+            return Setting { id, choice->convertTo0to1 ((float) index) };
+        }
+
+        const auto range = param->getNormalisableRange();
+        std::optional<double> number = parseNumber (value);
+
+        if (! number && dynamic_cast<juce::AudioParameterInt*> (param) != nullptr)
+            if (auto note = parseNoteName (value))
+                number = *note;
+
+        if (! number)
+        {
+            error = id + ": '" + value + "' is not a value of this parameter";
+            return {};
+        }
+
+        if (*number < range.start || *number > range.end)
+        {
+            error = id + ": " + value + " is outside " + juce::String (range.start) + " ... " + juce::String (range.end)
+                  + (param->getLabel().isEmpty() ? "" : " " + param->getLabel());
+            return {};
+        }
+
+        return Setting { id, param->convertTo0to1 ((float) *number) };
+    }
+}

@@ -1,0 +1,202 @@
+#include "Commands.h"
+#include "Desktop.h"
+#include "PluginHost.h"
+#include "Settings.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace vorl
+{
+    namespace
+    {
+        struct Options
+        {
+            juce::File output, bundle;
+            std::vector<Setting> settings;
+            int width = 980, height = 600;
+            bool force = false;
+        };
+
+        std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
+        {
+            Options o;
+            o.bundle = defaultBundle();
+            juce::StringArray positional;
+            VantrelVorlProcessor reference;
+            const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+            for (int i = 0; i < args.size(); ++i)
+            {
+                const auto& a = args[i];
+                auto next = [&]() -> std::optional<juce::String>
+                {
+                    if (i + 1 >= args.size())
+                    {
+                        error = a + " needs a value";
+                        return {};
+                    }
+                    return args[++i];
+                };
+
+                if (a == "--bundle")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    o.bundle = cwd.getChildFile (*v);
+                }
+                else if (a == "--set")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    auto s = parseSetting (*v, reference, error);
+                    if (! s)
+                        return {};
+                    o.settings.push_back (*s);
+                }
+                else if (a == "--size")
+                {
+                    auto v = next();
+                    if (! v)
+                        return {};
+                    const auto w = parseNumber (v->upToFirstOccurrenceOf ("x", false, true));
+                    const auto h = parseNumber (v->fromFirstOccurrenceOf ("x", false, true));
+                    if (! v->containsChar ('x') || ! w || ! h || *w != std::floor (*w) || *h != std::floor (*h)
+                        || *w < 860 || *w > 1600 || *h < 540 || *h > 1000)
+                    {
+                        error = "--size needs WIDTHxHEIGHT within 860x540 ... 1600x1000, got '" + *v + "'";
+                        return {};
+                    }
+                    o.width = (int) *w;
+                    o.height = (int) *h;
+                }
+                else if (a == "--force")
+                {
+                    o.force = true;
+                }
+                else if (a.startsWith ("--"))
+                {
+                    error = "unknown option '" + a + "'";
+                    return {};
+                }
+                else
+                {
+                    positional.add (a);
+                }
+            }
+
+            if (positional.size() != 1)
+            {
+                error = "usage: vorl snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]";
+                return {};
+            }
+
+            o.output = cwd.getChildFile (positional[0]);
+            return o;
+        }
+
+        // Plays half a second of plucked noise through the plug-in so that the meters and the
+        // LFO show a running instrument rather than silence.
+        void playSomething (juce::AudioPluginInstance& plugin, double rate, int block)
+        {
+            plugin.setPlayConfigDetails (2, 2, rate, block);
+            plugin.prepareToPlay (rate, block);
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            juce::Random rng (7);
+
+            for (int pos = 0; pos < (int) (rate * 0.5); pos += block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const auto t = (float) ((pos + i) % 6000) / 6000.0f;
+                        buffer.setSample (c, i, (rng.nextFloat() - 0.5f) * 0.6f * std::exp (-8.0f * t));
+                    }
+                plugin.processBlock (buffer, midi);
+            }
+        }
+    }
+
+    int runSnapshot (const juce::StringArray& args)
+    {
+        juce::String error;
+        auto options = parseOptions (args, error);
+        if (! options)
+            return fail ("snapshot: " + error);
+
+        const auto& o = *options;
+
+        if (o.output.isDirectory())
+            return fail ("snapshot: the output is a directory: " + o.output.getFullPathName());
+
+        if (o.output.exists() && ! o.force)
+            return fail ("snapshot: " + o.output.getFullPathName() + " exists (use --force to replace it)");
+
+        if (! o.output.getParentDirectory().isDirectory())
+            return fail ("snapshot: no such directory: " + o.output.getParentDirectory().getFullPathName());
+
+        auto desktop = Desktop::open (error);
+        if (desktop == nullptr)
+            return fail ("snapshot: " + error);
+
+        auto loaded = loadBundle (o.bundle, 48000.0, 512, error);
+        if (loaded.instance == nullptr)
+            return fail ("snapshot: " + error);
+
+        auto& plugin = *loaded.instance;
+
+        for (const auto& s : o.settings)
+        {
+            auto* p = findParameter (plugin, s.id);
+            if (p == nullptr)
+                return fail ("snapshot: the bundle has no parameter '" + s.id + "'");
+            p->setValueNotifyingHost (s.normalised);
+        }
+
+        playSomething (plugin, 48000.0, 512);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return fail ("snapshot: the plug-in opened no editor");
+
+        juce::Image picture;
+        {
+            EditorWindow window (*editor, { 0, 0 });
+            editor->setSize (o.width, o.height);
+
+            const auto start = juce::Time::getMillisecondCounter();
+            runMessageLoopUntil ([&]
+            {
+                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == o.width
+                    && editor->getHeight() == o.height;
+            }, 5000);
+
+            if (editor->getWidth() != o.width || editor->getHeight() != o.height)
+                return fail ("snapshot: the editor did not take the size " + juce::String (o.width) + "x" + juce::String (o.height));
+
+            picture = desktop->grab (editor->getScreenBounds());
+            plugin.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+
+        if (! picture.isValid())
+            return fail ("snapshot: could not read the screen");
+
+        // Written next to the target and moved over it only when complete.
+        juce::TemporaryFile temp (o.output);
+        {
+            auto stream = temp.getFile().createOutputStream();
+            if (stream == nullptr || ! juce::PNGImageFormat().writeImageToStream (picture, *stream))
+                return fail ("snapshot: cannot write " + o.output.getFullPathName());
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+            return fail ("snapshot: cannot move the picture to " + o.output.getFullPathName());
+
+        std::cout << "Wrote " << o.output.getFullPathName() << " (" << picture.getWidth() << "x" << picture.getHeight() << ")" << std::endl;
+        return 0;
+    }
+}
