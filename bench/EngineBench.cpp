@@ -7,7 +7,7 @@
 #include "dsp/CombEngine.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "reference/StraightComb.h"
+#include "reference/FromCombParams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,21 +43,6 @@ namespace
         p.mix = 0.6f;
         p.outputDb = 0.0f;
         return p;
-    }
-
-    reference::Params referenceParams (const CombParams& c)
-    {
-        reference::Params r;
-        r.pitch = c.pitch;
-        r.chord = c.chord;
-        r.feedback = c.feedback;
-        r.damping = c.damping;
-        r.lfoRate = c.lfoRate;
-        r.lfoDepth = c.lfoDepth;
-        r.stereo = c.stereo;
-        r.mix = c.mix;
-        r.outputDb = c.outputDb;
-        return r;
     }
 
     std::vector<float> noise (size_t n, unsigned seed)
@@ -114,7 +99,7 @@ namespace
     void straightforward (benchmark::State& state)
     {
         const auto s = settingFrom (state);
-        const auto p = referenceParams (paramsFor (s));
+        const auto p = reference::fromCombParams (paramsFor (s));
         auto e = std::make_unique<reference::Engine>();
         e->prepare (s.rate);
         runBlocks (state, s, [&] (float* l, float* r, int n) { e->process (l, r, n, p); });

@@ -1,6 +1,6 @@
 #include "dsp/CombEngine.h"
 #include "dsp/TestSignals.h"
-#include "reference/StraightComb.h"
+#include "reference/FromCombParams.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,6 @@ namespace
         p.mix = 0.5f;
         p.outputDb = 0.0f;
         return p;
-    }
-
-    reference::Params toReference (const CombParams& c)
-    {
-        reference::Params r;
-        r.pitch = c.pitch;
-        r.chord = c.chord;
-        r.feedback = c.feedback;
-        r.damping = c.damping;
-        r.lfoRate = c.lfoRate;
-        r.lfoDepth = c.lfoDepth;
-        r.stereo = c.stereo;
-        r.mix = c.mix;
-        r.outputDb = c.outputDb;
-        return r;
     }
 
     struct Stereo
@@ -187,7 +172,7 @@ TEST (CombEngine, MatchesThePlainImplementationSampleForSample)
                 const auto n = std::min ((size_t) blockSizes[(size_t) block % std::size (blockSizes)], total - pos);
                 const auto& p = c.blocks[(size_t) block % c.blocks.size()];
                 engine->process (input.left.data() + pos, input.right.data() + pos, (int) n, p);
-                plain->process (expected.left.data() + pos, expected.right.data() + pos, (int) n, toReference (p));
+                plain->process (expected.left.data() + pos, expected.right.data() + pos, (int) n, reference::fromCombParams (p));
                 pos += n;
             }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     struct EditorTest : public ::testing::Test
@@ -204,4 +207,45 @@ TEST_F (EditorTest, PicturesAndFontsAreEmbedded)
     const auto dog = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
     EXPECT_EQ (wordmark.getBounds(), R (0, 0, 895, 232));
     EXPECT_EQ (dog.getBounds(), R (0, 0, 900, 1017));
+}
+
+// Hosts open and close editors whenever the user clicks, while audio runs on another thread.
+TEST (EditorLifecycle, OpenAndCloseWhileAudioAndAutomationRun)
+{
+    VantrelVorlProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random rng (9);
+        while (! stop)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, rng.nextFloat() - 0.5f);
+            // Automation arrives from the host's threads while the editor comes and goes.
+            processor.getParameters()[rng.nextInt (10)]->setValueNotifyingHost (rng.nextFloat());
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));
+        EditorInspector inside { *editor };
+        editor->setSize (860 + 37 * round, 540 + 23 * round);
+        inside.tick();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.5f);
+        EXPECT_TRUE (image.isValid());
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
 }

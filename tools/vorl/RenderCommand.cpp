@@ -25,90 +25,50 @@ namespace vorl
         std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
         {
             Options o;
-            o.bundle = defaultBundle();
-            juce::StringArray positional;
-            VantrelVorlProcessor reference;
-            const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-            for (int i = 0; i < args.size(); ++i)
+            auto own = [&o] (const juce::String& option, const std::function<std::optional<juce::String>()>& value, juce::String& err)
             {
-                const auto& a = args[i];
-                auto next = [&]() -> std::optional<juce::String>
-                {
-                    if (i + 1 >= args.size())
-                    {
-                        error = a + " needs a value";
-                        return {};
-                    }
-                    return args[++i];
-                };
+                if (option != "--block" && option != "--tail")
+                    return false;
 
-                if (a == "--bundle")
+                auto v = value();
+                if (! v)
+                    return false;
+
+                const auto n = parseNumber (*v);
+
+                if (option == "--block")
                 {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    o.bundle = cwd.getChildFile (*v);
-                }
-                else if (a == "--set")
-                {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    auto s = parseSetting (*v, reference, error);
-                    if (! s)
-                        return {};
-                    o.settings.push_back (*s);
-                }
-                else if (a == "--block")
-                {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    auto n = parseNumber (*v);
                     if (! n || *n < 1 || *n > 65536 || *n != std::floor (*n))
                     {
-                        error = "--block needs a whole number of samples from 1 to 65536, got '" + *v + "'";
-                        return {};
+                        err = "--block needs a whole number of samples from 1 to 65536, got '" + *v + "'";
+                        return false;
                     }
                     o.blockSize = (int) *n;
                 }
-                else if (a == "--tail")
+                else
                 {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    auto n = parseNumber (*v);
                     if (! n || *n < 0 || *n > 3600)
                     {
-                        error = "--tail needs seconds from 0 to 3600, got '" + *v + "'";
-                        return {};
+                        err = "--tail needs seconds from 0 to 3600, got '" + *v + "'";
+                        return false;
                     }
                     o.tailSeconds = *n;
                 }
-                else if (a == "--force")
-                {
-                    o.force = true;
-                }
-                else if (a.startsWith ("--"))
-                {
-                    error = "unknown option '" + a + "'";
-                    return {};
-                }
-                else
-                {
-                    positional.add (a);
-                }
-            }
 
-            if (positional.size() != 2)
-            {
-                error = "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]";
+                return true;
+            };
+
+            auto line = parseCommandLine (args, 2, "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]",
+                                          own, error);
+            if (! line)
                 return {};
-            }
 
-            o.input = cwd.getChildFile (positional[0]);
-            o.output = cwd.getChildFile (positional[1]);
+            o.input = line->files[0];
+            o.output = line->files[1];
+            o.bundle = line->bundle;
+            o.settings = line->settings;
+            o.force = line->force;
             return o;
         }
 

@@ -107,4 +107,70 @@ namespace vorl
 
         return Setting { id, param->convertTo0to1 ((float) *number) };
     }
+
+    std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, int numFiles, const juce::String& usage,
+                                                 const OptionHandler& handler, juce::String& error)
+    {
+        CommandLine line;
+        line.bundle = defaultBundle();
+        VantrelVorlProcessor reference;
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+            const std::function<std::optional<juce::String>()> next = [&]() -> std::optional<juce::String>
+            {
+                if (i + 1 >= args.size())
+                {
+                    error = a + " needs a value";
+                    return {};
+                }
+                return args[++i];
+            };
+
+            if (a == "--bundle")
+            {
+                auto v = next();
+                if (! v)
+                    return {};
+                line.bundle = cwd.getChildFile (*v);
+            }
+            else if (a == "--set")
+            {
+                auto v = next();
+                if (! v)
+                    return {};
+                auto s = parseSetting (*v, reference, error);
+                if (! s)
+                    return {};
+                line.settings.push_back (*s);
+            }
+            else if (a == "--force")
+            {
+                line.force = true;
+            }
+            else if (a.startsWith ("--"))
+            {
+                if (! handler (a, next, error))
+                {
+                    if (error.isEmpty())
+                        error = "unknown option '" + a + "'";
+                    return {};
+                }
+            }
+            else
+            {
+                line.files.add (cwd.getChildFile (a));
+            }
+        }
+
+        if (line.files.size() != numFiles)
+        {
+            error = usage;
+            return {};
+        }
+
+        return line;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace vorl
 {
@@ -23,4 +25,25 @@ namespace vorl
     // ranges (`reference` is a local processor that knows them). Values are never clamped: anything
     // outside the range is an error, described in `error`.
     std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error);
+
+    // What the commands that run the plug-in share: the bundle, parameter settings, --force and
+    // their positional words (files, relative to the working directory).
+    struct CommandLine
+    {
+        juce::File bundle;
+        std::vector<Setting> settings;
+        bool force = false;
+        juce::Array<juce::File> files;
+    };
+
+    // A command's own options. Called for every option word that is not a shared one, with a
+    // function that takes the option's value; returns false and sets `error` when the option is
+    // unknown or its value is wrong.
+    using OptionHandler = std::function<bool (const juce::String& option, const std::function<std::optional<juce::String>()>& value,
+                                              juce::String& error)>;
+
+    // Parses --bundle B, --set ID=VALUE (repeatable), --force and `numFiles` positional files; any
+    // other option goes to `handler`. On a wrong count of files, `error` is the usage line.
+    std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, int numFiles, const juce::String& usage,
+                                                 const OptionHandler& handler, juce::String& error);
 }

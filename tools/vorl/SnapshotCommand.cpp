@@ -21,79 +21,39 @@ namespace vorl
         std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
         {
             Options o;
-            o.bundle = defaultBundle();
-            juce::StringArray positional;
-            VantrelVorlProcessor reference;
-            const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-            for (int i = 0; i < args.size(); ++i)
+            auto own = [&o] (const juce::String& option, const std::function<std::optional<juce::String>()>& value, juce::String& err)
             {
-                const auto& a = args[i];
-                auto next = [&]() -> std::optional<juce::String>
-                {
-                    if (i + 1 >= args.size())
-                    {
-                        error = a + " needs a value";
-                        return {};
-                    }
-                    return args[++i];
-                };
+                if (option != "--size")
+                    return false;
 
-                if (a == "--bundle")
-                {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    o.bundle = cwd.getChildFile (*v);
-                }
-                else if (a == "--set")
-                {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    auto s = parseSetting (*v, reference, error);
-                    if (! s)
-                        return {};
-                    o.settings.push_back (*s);
-                }
-                else if (a == "--size")
-                {
-                    auto v = next();
-                    if (! v)
-                        return {};
-                    const auto w = parseNumber (v->upToFirstOccurrenceOf ("x", false, true));
-                    const auto h = parseNumber (v->fromFirstOccurrenceOf ("x", false, true));
-                    if (! v->containsChar ('x') || ! w || ! h || *w != std::floor (*w) || *h != std::floor (*h)
-                        || *w < 860 || *w > 1600 || *h < 540 || *h > 1000)
-                    {
-                        error = "--size needs WIDTHxHEIGHT within 860x540 ... 1600x1000, got '" + *v + "'";
-                        return {};
-                    }
-                    o.width = (int) *w;
-                    o.height = (int) *h;
-                }
-                else if (a == "--force")
-                {
-                    o.force = true;
-                }
-                else if (a.startsWith ("--"))
-                {
-                    error = "unknown option '" + a + "'";
-                    return {};
-                }
-                else
-                {
-                    positional.add (a);
-                }
-            }
+                auto v = value();
+                if (! v)
+                    return false;
 
-            if (positional.size() != 1)
-            {
-                error = "usage: vorl snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]";
+                const auto w = parseNumber (v->upToFirstOccurrenceOf ("x", false, true));
+                const auto h = parseNumber (v->fromFirstOccurrenceOf ("x", false, true));
+                if (! v->containsChar ('x') || ! w || ! h || *w != std::floor (*w) || *h != std::floor (*h)
+                    || *w < 860 || *w > 1600 || *h < 540 || *h > 1000)
+                {
+                    err = "--size needs WIDTHxHEIGHT within 860x540 ... 1600x1000, got '" + *v + "'";
+                    return false;
+                }
+
+                o.width = (int) *w;
+                o.height = (int) *h;
+                return true;
+            };
+
+            auto line = parseCommandLine (args, 1, "usage: vorl snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]",
+                                          own, error);
+            if (! line)
                 return {};
-            }
 
-            o.output = cwd.getChildFile (positional[0]);
+            o.output = line->files[0];
+            o.bundle = line->bundle;
+            o.settings = line->settings;
+            o.force = line->force;
             return o;
         }
 
