@@ -82,8 +82,11 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
             // Positive sine shortens the delays, i.e. raises the pitch; depth 1 swings a semitone.
             const auto ratio = std::pow (2.0, -std::sin (phase) * depth / 12.0);
 
+            // A host can hand over a NaN or an infinity (a broken plug-in upstream, a bad file). In
+            // a recursive filter one such sample would ring in the delay lines for good, so it is
+            // heard as silence instead; finite samples pass untouched.
             auto& sample = channels[ch][s];
-            const auto x = sample;
+            const auto x = std::isfinite (sample) ? sample : 0.0f;
             auto sum = 0.0f;
 
             // Only the chord's slots run; the others keep their line and glide state frozen so
@@ -101,6 +104,15 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
                 smoothedDelay[ch][(size_t) k] = c;
 
                 sum += combs[ch][(size_t) k].process (x, ratio * c, g, a);
+            }
+
+            // Input so large that the loops overflow (around 1e36, far beyond any real signal) would
+            // leave infinities in the lines; such a channel starts again from silent lines.
+            if (! std::isfinite (sum))
+            {
+                sum = 0.0f;
+                for (auto& voice : combs[ch])
+                    voice.clear();
             }
 
             const auto wet = std::tanh (w * sum);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,13 @@ struct CombVoice
     {
         buffer.assign ((std::size_t) (length > 0 ? length : 0), 0.0f);
         writeIndex = 0;
+        dampState = 0.0f;
+    }
+
+    // Silences the line without resizing it (safe on the audio thread).
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
         dampState = 0.0f;
     }
 

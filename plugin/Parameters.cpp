@@ -1,6 +1,8 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
+#include <cmath>
+
 const juce::StringArray& getChordNames()
 {
     static const juce::StringArray names { "UNISONO", "QUINTA", "MAYOR", "MENOR", "SUS4", "SEPTIMA", "OCTAVAS" };
@@ -9,12 +11,36 @@ const juce::StringArray& getChordNames()
 
 namespace
 {
+    // The framework's float parameter keeps a NaN it is given (a host's normalised value, the text
+    // "nan", a project holding value="nan"), shows and saves it, and one NaN in the engine's
+    // feedback or gain silences the plug-in for good. Every one of those paths converts the value
+    // through the parameter's range, so the range is where a non-finite value is caught: it
+    // becomes the parameter's default, as if it were missing. Finite values go through a plain copy
+    // of the range, so they convert, snap and skew exactly as before.
+    juce::NormalisableRange<float> finiteOnly (juce::NormalisableRange<float> plain, float defaultValue)
+    {
+        juce::NormalisableRange<float> range (
+            plain.start, plain.end,
+            [plain, defaultValue] (float, float, float proportion)
+            { return std::isfinite (proportion) ? plain.convertFrom0to1 (proportion) : defaultValue; },
+            [plain, defaultValue] (float, float, float value)
+            { return plain.convertTo0to1 (std::isfinite (value) ? value : defaultValue); },
+            [plain, defaultValue] (float, float, float value)
+            { return std::isfinite (value) ? plain.snapToLegalValue (value) : defaultValue; });
+
+        // Steps and skew are also read directly (the host's step count, the text's decimal places).
+        range.interval = plain.interval;
+        range.skew = plain.skew;
+        range.symmetricSkew = plain.symmetricSkew;
+        return range;
+    }
+
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                           juce::NormalisableRange<float> range, float defaultValue,
                                                           const juce::String& label)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
-                                                            juce::AudioParameterFloatAttributes().withLabel (label));
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, finiteOnly (range, defaultValue),
+                                                            defaultValue, juce::AudioParameterFloatAttributes().withLabel (label));
     }
 }
 

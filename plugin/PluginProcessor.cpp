@@ -2,6 +2,8 @@
 #include "plugin/Parameters.h"
 #include "ui/PluginEditor.h"
 
+#include <string_view>
+
 VantrelVorlProcessor::VantrelVorlProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -101,8 +103,82 @@ void VantrelVorlProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+    // No state of ours nests deeper than PARAMETERS > PARAM; the limit leaves room for a future
+    // layout. The XML parser recurses once per level, so a crafted or corrupted project nesting
+    // hundreds of thousands of elements would overflow the stack of whichever host thread restores it.
+    constexpr int deepestStateNesting = 16;
+
+    // Whether the XML text in a state blob (the framework's envelope: magic, length, text) opens
+    // elements more than `limit` deep. A quick scan of tags, not a parse: "</" closes an element,
+    // "/>" ends an empty one, and comments, CDATA, declarations and processing instructions are
+    // skipped whole.
+    bool nestsDeeperThan (const void* data, int sizeInBytes, int limit)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declared = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const std::string_view text (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, juce::jmax (declared, 0)));
+
+        // Moves past the next `end`, or to the end of the text.
+        auto skipPast = [&text] (size_t from, std::string_view end)
+        {
+            const auto found = text.find (end, from);
+            return found == std::string_view::npos ? text.size() : found + end.size();
+        };
+
+        int depth = 0;
+
+        for (size_t i = text.find ('<'); i < text.size(); i = text.find ('<', i))
+        {
+            const auto rest = text.substr (i);
+
+            if (rest.rfind ("<!--", 0) == 0)
+                i = skipPast (i + 4, "-->");
+            else if (rest.rfind ("<![CDATA[", 0) == 0)
+                i = skipPast (i + 9, "]]>");
+            else if (rest.rfind ("<?", 0) == 0)
+                i = skipPast (i + 2, "?>");
+            else if (rest.rfind ("<!", 0) == 0)
+                i = skipPast (i + 2, ">");
+            else if (rest.rfind ("</", 0) == 0)
+            {
+                --depth;
+                i = skipPast (i + 2, ">");
+            }
+            else
+            {
+                // An element opens; find the end of its tag, minding quoted attribute values.
+                auto j = i + 1;
+                for (char quote = 0; j < text.size() && (quote != 0 || text[j] != '>'); ++j)
+                {
+                    if (quote != 0)
+                        quote = text[j] == quote ? 0 : quote;
+                    else if (text[j] == '"' || text[j] == '\'')
+                        quote = text[j];
+                }
+
+                const auto empty = j < text.size() && text[j - 1] == '/';
+
+                if (! empty && ++depth > limit)
+                    return true;
+
+                i = j;
+            }
+        }
+
+        return false;
+    }
+}
+
 void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (nestsDeeperThan (data, sizeInBytes, deepestStateNesting))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -515,4 +516,51 @@ TEST (CombEngine, EveryCombOfAChordResonatesAtItsOwnNote)
                 EXPECT_GT (atPeak, 5.0 * magnitudeAt (r.left, peak / quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
             }
         }
+}
+
+// A NaN or infinity from the host is heard as silence: the output is what a 0 in its place gives,
+// and the delay lines stay clean. Input so large that the loops overflow restarts the lines.
+TEST (CombEngine, NonFiniteInputIsHeardAsSilence)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (int chord : { 0, 5 })
+        for (float feedback : { 0.95f, -0.95f })
+        {
+            auto p = defaults();
+            p.chord = chord;
+            p.feedback = feedback;
+            p.lfoDepth = 1.0f;
+
+            auto bad = noise (6000, 77), clean = bad;
+            for (auto [index, value] : { std::pair { 100, nan }, { 101, inf }, { 2000, -inf } })
+            {
+                bad.left[(size_t) index] = value;
+                bad.right[(size_t) index + 7] = value;
+                clean.left[(size_t) index] = 0.0f;
+                clean.right[(size_t) index + 7] = 0.0f;
+            }
+
+            auto a = preparedEngine (48000.0), b = preparedEngine (48000.0);
+            a->process (bad.left.data(), bad.right.data(), 6000, p);
+            b->process (clean.left.data(), clean.right.data(), 6000, p);
+            EXPECT_EQ (bad.left, clean.left) << chord << " " << feedback;
+            EXPECT_EQ (bad.right, clean.right) << chord << " " << feedback;
+        }
+
+    // 1e38 overflows the loop; the channel starts afresh and goes on producing finite, bounded audio.
+    auto e = preparedEngine (48000.0);
+    auto p = defaults();
+    p.feedback = 0.99f;
+    auto io = noise (4000, 78);
+    io.left[50] = 3.0e38f;
+    io.left[51] = -3.0e38f;
+    e->process (io.left.data(), io.right.data(), 4000, p);
+    for (size_t i = 0; i < io.left.size(); ++i)
+        ASSERT_TRUE (std::isfinite (io.left[i]) && std::isfinite (io.right[i])) << i;
+    for (const auto& voice : e->combs[0])
+        for (auto s : voice.buffer)
+            ASSERT_TRUE (std::isfinite (s));
+    EXPECT_LT (std::abs (io.left.back()), 2.0f);
 }

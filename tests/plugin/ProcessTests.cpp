@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 namespace
 {
     void setRaw (VantrelVorlProcessor& p, const juce::String& id, float value)
@@ -226,4 +229,85 @@ TEST (ProcessBlock, RunsTheCombBankWithTheParametersOfEachBlock)
     // The settings above really were in force (not left at their defaults).
     EXPECT_EQ (referenceParamsFrom (p.apvts).chord, 6);
     EXPECT_FLOAT_EQ (referenceParamsFrom (p.apvts).pitch, 70.63f);
+}
+
+// Everything a hostile host can do to the audio thread, with the allocation and lock counters armed
+// around every processBlock: odd and absurd sample rates, block sizes changing every block with
+// empty blocks between, prepare again mid-stream, release then process, automation with random
+// and non-finite values every block. The output stays finite and within (1 + |input|) x +12 dB.
+TEST (RealTime, TortureSequenceNeverAllocatesLocksOrGoesNonFinite)
+{
+    const double rates[] = { 0.0, 1.0, 1000.0, 1001.0, 8000.0, 44100.0, 96000.0, 192000.0, 384000.0 };
+    const auto maxGain = juce::Decibels::decibelsToGain (12.0f);
+    juce::Random rng (2024);
+    int blocks = 0;
+
+    for (auto rate : rates)
+    {
+        VantrelVorlProcessor p;
+        p.prepareToPlay (rate, 16384);
+        juce::AudioBuffer<float> buffer (2, 16384);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 150; ++i)
+        {
+            if (i == 60)
+                p.prepareToPlay (rate, 16384); // the host restarts playback
+            if (i == 100)
+                p.releaseResources();          // and carries on without preparing again
+
+            for (auto* param : p.getParameters())
+            {
+                const auto pick = rng.nextInt (20);
+                param->setValueNotifyingHost (pick == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                              : pick == 1 ? std::numeric_limits<float>::infinity()
+                                                          : rng.nextFloat());
+            }
+
+            const auto size = i % 3 == 0 ? 0 : 1 + rng.nextInt (i % 7 == 0 ? 16384 : 600);
+            buffer.setSize (2, size, false, false, true);
+            float loudestIn = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < size; ++s)
+                {
+                    const auto x = (rng.nextFloat() - 0.5f) * (i % 11 == 0 ? 8.0f : 1.0f);
+                    buffer.setSample (c, s, x);
+                    loudestIn = std::max (loudestIn, std::abs (x));
+                }
+
+            {
+                allocation::Scope scope;
+                p.processBlock (buffer, midi);
+                ASSERT_EQ (scope.allocations(), 0u) << "rate " << rate << ", block " << i;
+                ASSERT_EQ (scope.locks(), 0u) << "rate " << rate << ", block " << i;
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < size; ++s)
+                {
+                    const auto y = buffer.getSample (c, s);
+                    ASSERT_TRUE (std::isfinite (y)) << "rate " << rate << ", block " << i;
+                    ASSERT_LE (std::abs (y), (1.0f + loudestIn) * maxGain * 1.0001f) << "rate " << rate << ", block " << i;
+                }
+
+            EXPECT_TRUE (std::isfinite (p.levelLeftDb.load()) && std::isfinite (p.displayLfoPhase.load()));
+            ++blocks;
+        }
+    }
+
+    EXPECT_EQ (blocks, 9 * 150);
+}
+
+TEST (RealTime, TheLockCounterSeesLocks)
+{
+    // The counters must be able to fail: a lock and an allocation taken in a scope are seen.
+    juce::CriticalSection lock;
+    allocation::Scope scope;
+    {
+        const juce::ScopedLock sl (lock);
+    }
+    void* volatile block = std::malloc (16); // volatile: the pair must not be optimised away
+    std::free (block);
+    EXPECT_GE (scope.locks(), 1u);
+    EXPECT_GE (scope.allocations(), 1u);
 }

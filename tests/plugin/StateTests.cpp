@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     using Values = std::map<juce::String, float>;
@@ -244,4 +246,104 @@ TEST (Processor, EditorOpensAtItsDesignSize)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 980);
     EXPECT_EQ (editor->getHeight(), 600);
+}
+
+namespace
+{
+    // A state of ours with `depth` extra elements nested inside the first PARAM.
+    juce::String nestedState (const juce::String& good, int depth)
+    {
+        juce::String open, close;
+        open.preallocateBytes ((size_t) depth * 3 + 16);
+        close.preallocateBytes ((size_t) depth * 4 + 16);
+        for (int i = 0; i < depth; ++i)
+        {
+            open << "<a>";
+            close << "</a>";
+        }
+        const auto firstEnd = good.indexOf ("/>");
+        return good.substring (0, firstEnd) + ">" + open + close + "</PARAM>" + good.substring (firstEnd + 2);
+    }
+}
+
+TEST (State, DeeplyNestedStatesAreRefusedBeforeParsing)
+{
+    VantrelVorlProcessor source;
+    setRaw (source, ParamIDs::feedback, 12.0f);
+    const auto good = blobText (save (source));
+
+    // 200 000 levels overflow the stack of the framework's recursive XML parser; 17 are already more
+    // than any state of ours has. 14 extra levels inside PARAM (16 in all) are still read.
+    for (int depth : { 200000, 20000, 15 })
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        const auto before = values (p);
+        restore (p, makeStateBlob (nestedState (good, depth)));
+        EXPECT_EQ (values (p), before) << depth;
+    }
+
+    VantrelVorlProcessor p;
+    restore (p, makeStateBlob (nestedState (good, 14)));
+    EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
+
+    // Angle brackets inside attribute values, comments and declarations do not count as nesting.
+    VantrelVorlProcessor q;
+    auto withNoise = good.replace ("<PARAMETERS", "<?xml version=\"1.0\"?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
+    restore (q, makeStateBlob (withNoise));
+    EXPECT_EQ (q.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
+}
+
+// No path may leave a float parameter at a non-finite value: a host's normalised value, the
+// host's text entry, a restored state, or code assigning it. A non-finite value means the default.
+TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const juce::StringArray floatIds { "fine", "feedback", "damping", "lfoRate", "lfoDepth", "stereo", "mix", "output" };
+
+    for (const auto& id : floatIds)
+    {
+        VantrelVorlProcessor p;
+        juce::RangedAudioParameter* param = p.apvts.getParameter (id);
+        auto* floatParam = dynamic_cast<juce::AudioParameterFloat*> (param);
+        ASSERT_NE (floatParam, nullptr);
+        const auto defaultRaw = param->convertFrom0to1 (param->getDefaultValue());
+        auto raw = [&] { return p.apvts.getRawParameterValue (id)->load(); };
+        auto moveAway = [&] { param->setValueNotifyingHost (0.9f); ASSERT_NE (raw(), defaultRaw); };
+
+        moveAway();
+        param->setValueNotifyingHost (nan);
+        EXPECT_EQ (raw(), defaultRaw) << id << ": normalised NaN";
+        EXPECT_FALSE (param->getCurrentValueAsText().containsIgnoreCase ("nan")) << id;
+
+        for (const auto* text : { "nan", "NaN", "inf", "-inf" })
+        {
+            moveAway();
+            param->setValueNotifyingHost (param->getValueForText (text));
+            EXPECT_EQ (raw(), defaultRaw) << id << ": text " << text;
+        }
+
+        for (const auto value : { nan, inf, -inf })
+        {
+            moveAway();
+            *floatParam = value;
+            EXPECT_EQ (raw(), defaultRaw) << id << ": assigned " << value;
+            EXPECT_EQ (floatParam->get(), defaultRaw) << id;
+        }
+
+        for (const auto* stored : { "nan", "inf", "-inf" })
+        {
+            moveAway();
+            auto text = blobText (save (p)).replace ("id=\"" + id + "\" value=\"", "id=\"" + id + "\" value=\"" + stored + "\" old=\"");
+            restore (p, makeStateBlob (text));
+            EXPECT_EQ (raw(), defaultRaw) << id << ": restored value=" << stored;
+            EXPECT_FALSE (blobText (save (p)).containsIgnoreCase ("nan")) << id;
+            EXPECT_FALSE (blobText (save (p)).containsIgnoreCase ("inf")) << id;
+        }
+
+        // Finite values outside the range are limited as before, not reset.
+        param->setValueNotifyingHost (param->getValueForText ("1e9"));
+        EXPECT_EQ (raw(), param->getNormalisableRange().end) << id;
+    }
 }
