@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     std::unique_ptr<juce::AudioPluginInstance> load()
@@ -322,4 +324,45 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
     EXPECT_FLOAT_EQ (referenceParamsFrom (mirror.apvts).pitch, 61.25f);
     EXPECT_GT (loudest, 0.01f);
     plugin->releaseResources();
+}
+
+// What a host can send that the framework would take as NaN, and a project nesting XML deep enough
+// to overflow the parser's recursion: the plug-in keeps finite values and survives.
+TEST (Host, NonFiniteValuesAndDeeplyNestedStatesAreHarmless)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    setText (*p, "feedback", "-40");
+    setText (*p, "output", "-6");
+
+    // A normalised NaN from the host, and "nan" typed into the host's text entry: the default.
+    param (*p, "feedback").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (text (*p, "feedback"), "85");
+    setText (*p, "output", "nan");
+    EXPECT_EQ (text (*p, "output"), "0.0");
+    setText (*p, "mix", "-inf");
+    EXPECT_EQ (text (*p, "mix"), "60");
+
+    // A project holding value="nan": the default, and the next save is finite again.
+    setText (*p, "damping", "10");
+    const auto good = save (*p);
+    auto chunk = componentChunk (good);
+    auto xml = blobText (chunk).replace ("id=\"damping\" value=\"10.0\"", "id=\"damping\" value=\"nan\"");
+    ASSERT_TRUE (xml.contains ("value=\"nan\""));
+    restore (*p, withComponentChunk (good, makeStateBlob (xml)));
+    EXPECT_EQ (text (*p, "damping"), "30");
+    EXPECT_FALSE (blobText (componentChunk (save (*p))).containsIgnoreCase ("nan"));
+
+    // 200 000 nested elements inside a PARAM: refused before parsing, nothing changes.
+    setText (*p, "feedback", "12");
+    const auto before = texts (*p);
+    juce::String deep;
+    deep.preallocateBytes (200000 * 7 + 100);
+    for (int i = 0; i < 200000; ++i)
+        deep << "<a>";
+    for (int i = 0; i < 200000; ++i)
+        deep << "</a>";
+    const auto nested = blobText (componentChunk (save (*p))).replaceFirstOccurrenceOf ("/>", ">" + deep + "</PARAM>");
+    restore (*p, withComponentChunk (save (*p), makeStateBlob (nested)));
+    EXPECT_EQ (texts (*p), before);
 }
