@@ -52,7 +52,7 @@ CombParams VantrelVorlProcessor::readParameters() const noexcept
     return p;
 }
 
-void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) VORL_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -110,19 +110,30 @@ namespace
     // hundreds of thousands of elements would overflow the stack of whichever host thread restores it.
     constexpr int deepestStateNesting = 16;
 
-    // Whether the XML text in a state blob (the framework's envelope: magic, length, text) opens
-    // elements more than `limit` deep. A quick scan of tags, not a parse: "</" closes an element,
-    // "/>" ends an empty one, and comments, CDATA, declarations and processing instructions are
-    // skipped whole.
-    bool nestsDeeperThan (const void* data, int sizeInBytes, int limit)
+    // The XML text of a state blob as the framework's envelope reader takes it: after the magic and
+    // the length field, as many bytes as the length says and the blob holds.
+    std::string_view stateText (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8)
-            return false;
+            return {};
 
         const auto* bytes = static_cast<const char*> (data);
         const auto declared = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-        const std::string_view text (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, juce::jmax (declared, 0)));
+        return { bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, juce::jmax (declared, 0)) };
+    }
 
+    // The framework's XML parser reads a malformed UTF-8 sequence at the end of the text past the
+    // end of its buffer. Every state we write is valid UTF-8, so anything else is refused unread.
+    bool isValidUtf8 (std::string_view text)
+    {
+        return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
+    }
+
+    // Whether the XML text opens elements more than `limit` deep. A quick scan of tags, not a
+    // parse: "</" closes an element, "/>" ends an empty one, and comments, CDATA, declarations and
+    // processing instructions are skipped whole.
+    bool nestsDeeperThan (std::string_view text, int limit)
+    {
         // Moves past the next `end`, or to the end of the text.
         auto skipPast = [&text] (size_t from, std::string_view end)
         {
@@ -176,7 +187,9 @@ namespace
 
 void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (nestsDeeperThan (data, sizeInBytes, deepestStateNesting))
+    const auto text = stateText (data, sizeInBytes);
+
+    if (! isValidUtf8 (text) || nestsDeeperThan (text, deepestStateNesting))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

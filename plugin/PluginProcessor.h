@@ -6,6 +6,14 @@
 
 #include <atomic>
 
+// In the RealtimeSanitizer build the audio entry points are marked nonblocking, so any allocation,
+// lock or blocking call made while they run is reported. Elsewhere the mark is empty.
+#if VORL_REALTIME_SANITIZER
+ #define VORL_NONBLOCKING [[clang::nonblocking]]
+#else
+ #define VORL_NONBLOCKING
+#endif
+
 class VantrelVorlProcessor : public juce::AudioProcessor
 {
 public:
@@ -18,7 +26,7 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) VORL_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;

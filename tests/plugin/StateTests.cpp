@@ -347,3 +347,44 @@ TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
         EXPECT_EQ (raw(), param->getNormalisableRange().end) << id;
     }
 }
+
+// Bytes that are not UTF-8 make the framework's XML parser read past the end of its buffer (found by
+// the state fuzzer). Every state we write is UTF-8, so such a state is refused unread.
+TEST (State, StatesThatAreNotUtf8AreRefused)
+{
+    VantrelVorlProcessor source;
+    setRaw (source, ParamIDs::feedback, 12.0f);
+    const auto good = save (source);
+    const auto text = blobText (good).toStdString();
+
+    auto blobOf = [] (const std::string& bytes)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) bytes.size());
+        out.write (bytes.data(), bytes.size());
+        return out.getMemoryBlock();
+    };
+
+    const auto cut = text.find ("id=\"fine\"");
+    const std::string cases[] = {
+        text.substr (0, cut) + std::string (120, '\xff') + text.substr (cut), // the fuzzer's find, in short
+        text.substr (0, text.size() - 2) + "\xc3",                             // a sequence cut off at the end
+        text.substr (0, cut) + "\xe2\x82" + text.substr (cut),                 // a sequence missing its last byte
+        text.substr (0, cut) + "\x80" + text.substr (cut),                     // a continuation byte out of place
+    };
+
+    for (const auto& bytes : cases)
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        const auto before = values (p);
+        restore (p, blobOf (bytes));
+        EXPECT_EQ (values (p), before);
+    }
+
+    // Valid multi-byte text (a Spanish comment) is still read.
+    VantrelVorlProcessor p;
+    restore (p, blobOf (text.substr (0, cut) + " " + text.substr (cut) + "<!-- afinaci\xc3\xb3n -->"));
+    EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
+}

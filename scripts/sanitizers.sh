@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the plug-in's code with clang's sanitizers and runs the programs made for them:
+#   address   the state fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer
+#   thread    audio, host and editor threads at once under ThreadSanitizer
+#   realtime  processing under RealtimeSanitizer, with processBlock marked nonblocking (clang >= 20)
+# Usage: bash scripts/sanitizers.sh [address] [thread] [realtime]   (all three when none is named)
+# VORL_FUZZ_SECONDS sets the fuzzing time (default 60). Build trees: build-address, build-thread,
+# build-realtime.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(address thread realtime)
+
+# clang 22 (RealtimeSanitizer needs 20 or newer) when the package archive has it, else clang 14.
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install() {
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "$@" > /dev/null
+}
+
+if ! have clang-22 || ! have libclang-rt-22-dev; then
+    if apt-cache show clang-22 libclang-rt-22-dev > /dev/null 2>&1; then
+        echo "Installing clang-22 and its sanitizer runtimes"
+        install clang-22 libclang-rt-22-dev || true
+    fi
+fi
+if have clang-22 && have libclang-rt-22-dev; then
+    cc=clang-22; cxx=clang++-22; version=22
+else
+    if ! have clang-14 || ! have libclang-rt-14-dev; then
+        echo "Installing clang-14 and its sanitizer runtimes"
+        install clang-14 libclang-rt-14-dev
+    fi
+    cc=clang-14; cxx=clang++-14; version=14
+fi
+
+jobs=$(nproc)
+
+build() {
+    local kind=$1; shift
+    local dir=build-$kind
+    echo "== $kind: building $* with $cxx"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DVORL_SANITIZER="$kind" -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$dir.log" 2>&1 \
+        || { tail -n 30 "$dir.log"; return 1; }
+    cmake --build "$dir" --target "$@" -j"$jobs" >> "$dir.log" 2>&1 || { grep -E "error" "$dir.log" | head -n 30; return 1; }
+}
+
+for kind in "${kinds[@]}"; do
+    case "$kind" in
+        address)
+            build address vorl_state_fuzzer vorl_fuzz_seeds
+            rm -rf build-address/corpus
+            build-address/tests/sanitizers/vorl_fuzz_seeds build-address/corpus
+            echo "== address: fuzzing the saved state for ${VORL_FUZZ_SECONDS:-60} s"
+            symbolizer=$(command -v llvm-symbolizer-$version || command -v llvm-symbolizer || true)
+            ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_SYMBOLIZER_PATH="$symbolizer" \
+                build-address/tests/sanitizers/vorl_state_fuzzer build-address/corpus \
+                -max_total_time="${VORL_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+                -artifact_prefix=build-address/ \
+                -print_final_stats=1 > build-address/fuzz.log 2>&1 || { tail -n 60 build-address/fuzz.log; exit 1; }
+            grep -E "^(#[0-9]+.*DONE|Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)" build-address/fuzz.log || tail -n 5 build-address/fuzz.log
+            ;;
+        thread)
+            build thread vorl_concurrency_run
+            echo "== thread: audio, host and editor threads under ThreadSanitizer"
+            TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" build-thread/tests/sanitizers/vorl_concurrency_run 4
+            ;;
+        realtime)
+            if [ "$version" -lt 20 ]; then
+                echo "== realtime: skipped (RealtimeSanitizer needs clang 20 or newer; this machine has clang $version)"
+                continue
+            fi
+            build realtime vorl_realtime_run
+            echo "== realtime: processBlock under RealtimeSanitizer"
+            build-realtime/tests/sanitizers/vorl_realtime_run
+            ;;
+        *)
+            echo "unknown sanitizer '$kind' (address, thread or realtime)" >&2
+            exit 2
+            ;;
+    esac
+done

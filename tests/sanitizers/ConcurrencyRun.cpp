@@ -1,0 +1,114 @@
+// Built with ThreadSanitizer: the three threads of a real session at once for a few seconds.
+// The audio thread processes and automates, a host thread saves and restores the state, and the
+// message thread runs the editor (its own 30 Hz timer, painting, the teeth display being dragged).
+// Any data race makes ThreadSanitizer fail the run.
+
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "support/EditorInspector.h"
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+int main (int argc, char* argv[])
+{
+    const auto seconds = argc > 1 ? juce::String (argv[1]).getDoubleValue() : 3.0;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    VantrelVorlProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, restores { 0 }, paints { 0 }, drags { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random rng (1);
+        while (! stop)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, rng.nextFloat() - 0.5f);
+            processor.getParameters()[rng.nextInt (10)]->setValueNotifyingHost (rng.nextFloat());
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock blob;
+            processor.getStateInformation (blob);
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            ++restores;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    {
+        std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));
+        EditorInspector inside { *editor };
+
+        // The message loop runs for real (the editor's timer, the attachments' updates); this timer
+        // paints the whole editor and drags the display back and forth like a user would.
+        struct User : juce::Timer
+        {
+            EditorInspector& inside;
+            std::atomic<int>& paints;
+            std::atomic<int>& drags;
+            juce::uint32 end;
+            int step = 0;
+
+            User (EditorInspector& i, std::atomic<int>& p, std::atomic<int>& d, double seconds)
+                : inside (i), paints (p), drags (d), end (juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0)) {}
+
+            void timerCallback() override
+            {
+                auto& display = inside.display();
+                auto source = juce::Desktop::getInstance().getMainMouseSource();
+                const juce::Point<float> press (300.0f, 100.0f);
+                auto event = [&] (float dx)
+                {
+                    return juce::MouseEvent (source, press.translated (dx, 0.0f), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &display, &display,
+                                             juce::Time::getCurrentTime(), press, juce::Time::getCurrentTime(), 1, true);
+                };
+
+                const auto phase = step++ % 8;
+                if (phase == 0)
+                    display.mouseDown (event (0.0f));
+                else if (phase < 7)
+                    display.mouseDrag (event ((float) (phase * 9 - 30)));
+                else
+                {
+                    display.mouseUp (event (0.0f));
+                    ++drags;
+                }
+
+                inside.editor.createComponentSnapshot (inside.editor.getLocalBounds(), true, 0.5f);
+                ++paints;
+
+                if (juce::Time::getMillisecondCounter() > end)
+                {
+                    stopTimer();
+                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                }
+            }
+        } user (inside, paints, drags, seconds);
+
+        user.startTimer (15);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+
+    stop = true;
+    audio.join();
+    host.join();
+
+    std::cout << "concurrency: " << blocks << " audio blocks, " << restores << " state restores, " << paints
+              << " editor paints, " << drags << " drags in " << seconds << " s" << std::endl;
+    return blocks > 0 && restores > 0 && paints > 0 ? 0 : 1;
+}

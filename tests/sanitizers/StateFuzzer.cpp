@@ -1,0 +1,69 @@
+// libFuzzer target: arbitrary bytes as a saved state. Whatever is accepted must leave every
+// parameter finite and inside its range, and must save again into a state that restores to the
+// same values and saves to the same bytes. Crashes, leaks and undefined behaviour are reported by
+// the sanitizers this target is built with.
+
+#include "plugin/PluginProcessor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    std::vector<float> rawValues (VantrelVorlProcessor& p)
+    {
+        std::vector<float> values;
+        for (auto* param : p.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+                values.push_back (p.apvts.getRawParameterValue (ranged->paramID)->load());
+        return values;
+    }
+
+    void require (bool condition, const char* what)
+    {
+        if (! condition)
+        {
+            std::fprintf (stderr, "state fuzzer: %s\n", what);
+            std::abort();
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The parameter tree needs the framework's message manager; it lives for the whole run.
+    static juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    VantrelVorlProcessor p;
+    p.setStateInformation (data, (int) size);
+
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        require (ranged != nullptr, "a parameter that is not ranged");
+        const auto value = p.apvts.getRawParameterValue (ranged->paramID)->load();
+        const auto& range = ranged->getNormalisableRange();
+        require (std::isfinite (value), "a non-finite parameter value");
+        require (value >= range.start && value <= range.end, "a parameter value outside its range");
+    }
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+
+    VantrelVorlProcessor again;
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    require (rawValues (again) == rawValues (p), "a saved state that restores to other values");
+
+    juce::MemoryBlock savedAgain;
+    again.getStateInformation (savedAgain);
+    require (savedAgain == saved, "a saved state that saves to other bytes");
+    return 0;
+}
