@@ -3,6 +3,7 @@
 #include "ui/PluginEditor.h"
 
 #include <string_view>
+#include <vector>
 
 VantrelVorlProcessor::VantrelVorlProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -129,59 +130,150 @@ namespace
         return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
     }
 
-    // Whether the XML text opens elements more than `limit` deep. A quick scan of tags, not a
-    // parse: "</" closes an element, "/>" ends an empty one, and comments, CDATA, declarations and
-    // processing instructions are skipped whole.
-    bool nestsDeeperThan (std::string_view text, int limit)
+    bool isNameChar (char c)
     {
-        // Moves past the next `end`, or to the end of the text.
-        auto skipPast = [&text] (size_t from, std::string_view end)
+        return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) (unsigned char) c) || c == '_' || c == '-'
+            || c == '.' || c == ':' || (unsigned char) c >= 0x80;
+    }
+
+    bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Whether the XML text is a well-formed document of the plain kind our states are, checked
+    // before the framework's parser sees it: the parser recurses once per nesting level (a crafted
+    // project nesting 200 000 elements overflows the stack of whichever host thread restores it),
+    // spins forever on some malformed tags, and the parameter tree reads an element that names an
+    // attribute twice inconsistently. Elements nest at most `maxDepth` deep (ours nest two), tags
+    // are `<name attr="value" ...>`, `</name>` or `<name .../>` with matching names and no repeated
+    // attribute; comments, CDATA, processing instructions and declarations are skipped whole.
+    // What follows the root element is left to the parser, as before.
+    bool isPlainWellFormedXml (std::string_view text, int maxDepth)
+    {
+        size_t i = 0;
+        const auto n = text.size();
+        std::vector<std::string_view> open;
+
+        auto skipPast = [&] (std::string_view end)
         {
-            const auto found = text.find (end, from);
-            return found == std::string_view::npos ? text.size() : found + end.size();
+            const auto found = text.find (end, i);
+            i = found == std::string_view::npos ? n : found + end.size();
+            return found != std::string_view::npos;
         };
 
-        int depth = 0;
-
-        for (size_t i = text.find ('<'); i < text.size(); i = text.find ('<', i))
+        auto readName = [&]
         {
+            const auto start = i;
+            while (i < n && isNameChar (text[i]))
+                ++i;
+            return text.substr (start, i - start);
+        };
+
+        auto skipSpaces = [&] { while (i < n && isSpace (text[i])) ++i; };
+
+        while (i < n && text[i] != 0)
+        {
+            if (text[i] != '<')
+            {
+                // Text: only whitespace outside the root element.
+                if (open.empty() && ! isSpace (text[i]))
+                    return false;
+                ++i;
+                continue;
+            }
+
             const auto rest = text.substr (i);
 
             if (rest.rfind ("<!--", 0) == 0)
-                i = skipPast (i + 4, "-->");
+            {
+                i += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
             else if (rest.rfind ("<![CDATA[", 0) == 0)
-                i = skipPast (i + 9, "]]>");
+            {
+                i += 9;
+                if (open.empty() || ! skipPast ("]]>"))
+                    return false;
+            }
             else if (rest.rfind ("<?", 0) == 0)
-                i = skipPast (i + 2, "?>");
+            {
+                i += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
             else if (rest.rfind ("<!", 0) == 0)
-                i = skipPast (i + 2, ">");
+            {
+                i += 2;
+                if (! open.empty() || ! skipPast (">"))
+                    return false;
+            }
             else if (rest.rfind ("</", 0) == 0)
             {
-                --depth;
-                i = skipPast (i + 2, ">");
+                i += 2;
+                const auto name = readName();
+                skipSpaces();
+                if (open.empty() || name != open.back() || i >= n || text[i] != '>')
+                    return false;
+                ++i;
+                open.pop_back();
+                if (open.empty())
+                    return true;
             }
             else
             {
-                // An element opens; find the end of its tag, minding quoted attribute values.
-                auto j = i + 1;
-                for (char quote = 0; j < text.size() && (quote != 0 || text[j] != '>'); ++j)
+                ++i;
+                const auto name = readName();
+                if (name.empty())
+                    return false;
+
+                std::vector<std::string_view> attributes;
+
+                for (;;)
                 {
-                    if (quote != 0)
-                        quote = text[j] == quote ? 0 : quote;
-                    else if (text[j] == '"' || text[j] == '\'')
-                        quote = text[j];
+                    skipSpaces();
+
+                    if (i + 1 < n && text[i] == '/' && text[i + 1] == '>')
+                    {
+                        i += 2;
+                        break;
+                    }
+
+                    if (i < n && text[i] == '>')
+                    {
+                        ++i;
+                        open.push_back (name);
+                        if ((int) open.size() > maxDepth)
+                            return false;
+                        break;
+                    }
+
+                    const auto attribute = readName();
+                    if (attribute.empty())
+                        return false;
+                    for (auto a : attributes)
+                        if (a == attribute)
+                            return false;
+                    attributes.push_back (attribute);
+
+                    skipSpaces();
+                    if (i >= n || text[i] != '=')
+                        return false;
+                    ++i;
+                    skipSpaces();
+                    if (i >= n || (text[i] != '"' && text[i] != '\''))
+                        return false;
+                    const auto quote = text[i++];
+                    const auto close = text.find (quote, i);
+                    if (close == std::string_view::npos)
+                        return false;
+                    i = close + 1;
                 }
 
-                const auto empty = j < text.size() && text[j - 1] == '/';
-
-                if (! empty && ++depth > limit)
-                    return true;
-
-                i = j;
+                if (open.empty())
+                    return true; // an empty root element
             }
         }
 
-        return false;
+        return false; // no root element, or one left open
     }
 }
 
@@ -189,7 +281,7 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
 {
     const auto text = stateText (data, sizeInBytes);
 
-    if (! isValidUtf8 (text) || nestsDeeperThan (text, deepestStateNesting))
+    if (! isValidUtf8 (text) || ! isPlainWellFormedXml (text, deepestStateNesting))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

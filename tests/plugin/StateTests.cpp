@@ -335,7 +335,10 @@ TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
         for (const auto* stored : { "nan", "inf", "-inf" })
         {
             moveAway();
-            auto text = blobText (save (p)).replace ("id=\"" + id + "\" value=\"", "id=\"" + id + "\" value=\"" + stored + "\" old=\"");
+            // The saved text with this parameter's value replaced.
+            auto text = blobText (save (p));
+            const auto at = text.indexOf ("id=\"" + id + "\" value=\"") + id.length() + 13;
+            text = text.substring (0, at) + stored + text.substring (text.indexOfChar (at, '"'));
             restore (p, makeStateBlob (text));
             EXPECT_EQ (raw(), defaultRaw) << id << ": restored value=" << stored;
             EXPECT_FALSE (blobText (save (p)).containsIgnoreCase ("nan")) << id;
@@ -348,9 +351,10 @@ TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
     }
 }
 
-// Bytes that are not UTF-8 make the framework's XML parser read past the end of its buffer (found by
-// the state fuzzer). Every state we write is UTF-8, so such a state is refused unread.
-TEST (State, StatesThatAreNotUtf8AreRefused)
+// Bytes that are not UTF-8 make the framework's XML parser read past the end of its buffer, and a
+// repeated attribute confuses the parameter tree (both found by the state fuzzer). No state we write
+// has either, so such a state is refused and nothing changes.
+TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
 {
     VantrelVorlProcessor source;
     setRaw (source, ParamIDs::feedback, 12.0f);
@@ -380,6 +384,15 @@ TEST (State, StatesThatAreNotUtf8AreRefused)
         moveAwayFromDefaults (p);
         const auto before = values (p);
         restore (p, blobOf (bytes));
+        EXPECT_EQ (values (p), before);
+    }
+
+    // An attribute named twice is not well-formed XML either (found by fuzzing: a PARAM with two ids).
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        const auto before = values (p);
+        restore (p, blobOf (blobText (good).replace ("id=\"damping\"", "id=\"damping\" id=\"note\"").toStdString()));
         EXPECT_EQ (values (p), before);
     }
 

@@ -42,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
-    VantrelVorlProcessor p;
+    // Two processors live for the whole run (constructing them dominates the time otherwise); each
+    // input starts from the default state.
+    static auto& p = *new VantrelVorlProcessor();
+    static auto& again = *new VantrelVorlProcessor();
+    static const auto defaults = [] { juce::MemoryBlock b; p.getStateInformation (b); return b; }();
+
+    p.setStateInformation (defaults.getData(), (int) defaults.getSize());
     p.setStateInformation (data, (int) size);
 
     for (auto* param : p.getParameters())
@@ -58,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
 
-    VantrelVorlProcessor again;
+    again.setStateInformation (defaults.getData(), (int) defaults.getSize());
     again.setStateInformation (saved.getData(), (int) saved.getSize());
     require (rawValues (again) == rawValues (p), "a saved state that restores to other values");
 
