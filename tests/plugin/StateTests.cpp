@@ -401,3 +401,25 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
     restore (p, blobOf (text.substr (0, cut) + " " + text.substr (cut) + "<!-- afinaci\xc3\xb3n -->"));
     EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 }
+
+// Malformed tags that make the framework's XML parser loop forever (found by the state fuzzer) are
+// refused before it sees them; a state that restores must not hang the host.
+TEST (State, MalformedTagsAreRefusedWithoutHanging)
+{
+    const char* texts[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PAR=xchord\" vad=v<?xml version=\"1\". encoding=\"UTF-8\"?>!<PA0\"output\" valueS>",
+        "<PARAMETERS><PARAM id=\"note\" value=\"60\"/><PARAM id=\"fine\" value=\"3\"></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"note\" value=60/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"note\" value=\"60\"/></PARAMETER>",
+        "text<PARAMETERS/>",
+    };
+
+    for (const auto* text : texts)
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        const auto before = values (p);
+        restore (p, makeStateBlob (text));
+        EXPECT_EQ (values (p), before) << text;
+    }
+}

@@ -32,8 +32,11 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The parameter tree needs the framework's message manager; it lives for the whole run.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // The parameter tree needs the framework's message manager. It lives for the whole run and is
+    // never shut down: libFuzzer ends the process with exit(), and tearing the framework down from
+    // an exit handler races the framework's own static objects.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
     return 0;
 }
 
