@@ -45,11 +45,13 @@ jobs=$(nproc)
 build() {
     local kind=$1; shift
     local dir=build-$kind
+    local log=$dir/build.log
     echo "== $kind: building $* with $cxx"
+    mkdir -p "$dir"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DVORL_SANITIZER="$kind" -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$dir.log" 2>&1 \
-        || { tail -n 30 "$dir.log"; return 1; }
-    cmake --build "$dir" --target "$@" -j"$jobs" >> "$dir.log" 2>&1 || { grep -E "error" "$dir.log" | head -n 30; return 1; }
+        -DVORL_SANITIZER="$kind" -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$log" 2>&1 \
+        || { tail -n 30 "$log"; return 1; }
+    cmake --build "$dir" --target "$@" -j"$jobs" >> "$log" 2>&1 || { grep -E "error" "$log" | head -n 30; return 1; }
 }
 
 for kind in "${kinds[@]}"; do
