@@ -153,13 +153,8 @@ namespace vorl
 
         auto& plugin = *loaded.instance;
 
-        for (const auto& s : o.settings)
-        {
-            auto* p = findParameter (plugin, s.id);
-            if (p == nullptr)
-                return fail ("render: the bundle has no parameter '" + s.id + "'");
-            p->setValueNotifyingHost (s.normalised);
-        }
+        if (! applySettings (plugin, o.settings, error))
+            return fail ("render: " + error);
 
         const auto tailSeconds = o.tailSeconds.value_or (plugin.getTailLengthSeconds());
         const auto inputSamples = reader->lengthInSamples;

@@ -173,4 +173,19 @@ namespace vorl
 
         return line;
     }
+
+    bool applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings, juce::String& error)
+    {
+        for (const auto& s : settings)
+        {
+            auto* p = findParameter (plugin, s.id);
+            if (p == nullptr)
+            {
+                error = "the bundle has no parameter '" + s.id + "'";
+                return false;
+            }
+            p->setValueNotifyingHost (s.normalised);
+        }
+        return true;
+    }
 }

@@ -26,6 +26,9 @@ namespace vorl
     // outside the range is an error, described in `error`.
     std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error);
 
+    // Sets the hosted plug-in's parameters; false, with `error` set, when the bundle lacks one.
+    bool applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings, juce::String& error);
+
     // What the commands that run the plug-in share: the bundle, parameter settings, --force and
     // their positional words (files, relative to the working directory).
     struct CommandLine

@@ -108,13 +108,8 @@ namespace vorl
 
         auto& plugin = *loaded.instance;
 
-        for (const auto& s : o.settings)
-        {
-            auto* p = findParameter (plugin, s.id);
-            if (p == nullptr)
-                return fail ("snapshot: the bundle has no parameter '" + s.id + "'");
-            p->setValueNotifyingHost (s.normalised);
-        }
+        if (! applySettings (plugin, o.settings, error))
+            return fail ("snapshot: " + error);
 
         playSomething (plugin, 48000.0, 512);
 
