@@ -123,11 +123,52 @@ namespace
         return { bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, juce::jmax (declared, 0)) };
     }
 
-    // The framework's XML parser reads a malformed UTF-8 sequence at the end of the text past the
-    // end of its buffer. Every state we write is valid UTF-8, so anything else is refused unread.
+    // Whether the text is strict UTF-8: no stray continuation bytes, no sequence cut short, no
+    // overlong forms, no surrogates, nothing above U+10FFFF. The framework's XML parser reads a
+    // malformed sequence at the end of the text past the end of its buffer, and decodes overlong
+    // forms into other characters than it writes back. Every state we write is UTF-8.
     bool isValidUtf8 (std::string_view text)
     {
-        return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
+        const auto n = text.size();
+
+        for (size_t i = 0; i < n;)
+        {
+            const auto b = (unsigned char) text[i];
+
+            if (b < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra = 0;
+            unsigned char low = 0x80, high = 0xbf; // the allowed range of the second byte
+
+            if (b >= 0xc2 && b <= 0xdf)        extra = 1;
+            else if (b == 0xe0)                { extra = 2; low = 0xa0; }
+            else if (b >= 0xe1 && b <= 0xec)   extra = 2;
+            else if (b == 0xed)                { extra = 2; high = 0x9f; }
+            else if (b >= 0xee && b <= 0xef)   extra = 2;
+            else if (b == 0xf0)                { extra = 3; low = 0x90; }
+            else if (b >= 0xf1 && b <= 0xf3)   extra = 3;
+            else if (b == 0xf4)                { extra = 3; high = 0x8f; }
+            else                               return false;
+
+            if (i + extra >= n)
+                return false;
+
+            const auto second = (unsigned char) text[i + 1];
+            if (second < low || second > high)
+                return false;
+
+            for (size_t k = 2; k <= extra; ++k)
+                if (((unsigned char) text[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
     }
 
     bool isNameChar (char c)

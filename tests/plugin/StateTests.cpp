@@ -376,6 +376,9 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
         text.substr (0, text.size() - 2) + "\xc3",                             // a sequence cut off at the end
         text.substr (0, cut) + "\xe2\x82" + text.substr (cut),                 // a sequence missing its last byte
         text.substr (0, cut) + "\x80" + text.substr (cut),                     // a continuation byte out of place
+        text.substr (0, cut) + "\xc1\xb2" + text.substr (cut),                 // an overlong form (found by fuzzing)
+        text.substr (0, cut) + "\xed\xa0\x80" + text.substr (cut),             // a surrogate
+        text.substr (0, cut) + "\xf4\x90\x80\x80" + text.substr (cut),         // above U+10FFFF
     };
 
     for (const auto& bytes : cases)
@@ -398,7 +401,7 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
 
     // Valid multi-byte text (a Spanish comment) is still read.
     VantrelVorlProcessor p;
-    restore (p, blobOf (text.substr (0, cut) + " " + text.substr (cut) + "<!-- afinaci\xc3\xb3n -->"));
+    restore (p, blobOf (text.substr (0, cut) + " " + text.substr (cut) + "<!-- afinaci\xc3\xb3n \xe2\x82\xac \xf0\x9f\x8e\xb5 -->"));
     EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 }
 
