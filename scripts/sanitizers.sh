@@ -25,6 +25,10 @@ install() {
 }
 
 if ! have clang-22 || ! have libclang-rt-22-dev; then
+    # Refresh the package lists first: on a fresh machine they may not know the newer compiler yet.
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq || true
     if apt-cache show clang-22 libclang-rt-22-dev > /dev/null 2>&1; then
         echo "Installing clang-22 and its sanitizer runtimes"
         install clang-22 libclang-rt-22-dev || true
