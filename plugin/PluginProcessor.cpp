@@ -179,13 +179,52 @@ namespace
 
     bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+    // Whether an '&' at `at` starts a well-formed reference: &amp; &lt; &gt; &quot; &apos; &#123;
+    // or &#x1F;. The framework's parser reads a malformed one up to the next ';' it finds,
+    // swallowing whatever markup lies between.
+    bool isWellFormedReference (std::string_view text, size_t at)
+    {
+        const auto end = text.find (';', at);
+        if (end == std::string_view::npos || end - at > 10)
+            return false;
+
+        const auto name = text.substr (at + 1, end - at - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+            return true;
+
+        if (name.size() < 2 || name[0] != '#')
+            return false;
+
+        const auto hex = name[1] == 'x' || name[1] == 'X';
+        const auto digits = name.substr (hex ? 2 : 1);
+        if (digits.empty())
+            return false;
+
+        for (auto c : digits)
+            if (! (c >= '0' && c <= '9') && ! (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))))
+                return false;
+
+        return true;
+    }
+
+    // Whether every '&' in a stretch of text or an attribute value starts a well-formed reference.
+    bool referencesAreWellFormed (std::string_view text, size_t from, size_t to)
+    {
+        for (auto at = text.find ('&', from); at < to; at = text.find ('&', at + 1))
+            if (! isWellFormedReference (text, at))
+                return false;
+
+        return true;
+    }
+
     // Whether the XML text is a well-formed document of the plain kind our states are, checked
     // before the framework's parser sees it: the parser recurses once per nesting level (a crafted
     // project nesting 200 000 elements overflows the stack of whichever host thread restores it),
     // spins forever on some malformed tags, and the parameter tree reads an element that names an
     // attribute twice inconsistently. Elements nest at most `maxDepth` deep (ours nest two), tags
     // are `<name attr="value" ...>`, `</name>` or `<name .../>` with matching names and no repeated
-    // attribute; comments, CDATA, processing instructions and declarations are skipped whole.
+    // attribute, and every '&' starts a well-formed reference; comments, CDATA, processing
+    // instructions and declarations are skipped whole.
     // What follows the root element is left to the parser, as before.
     bool isPlainWellFormedXml (std::string_view text, int maxDepth)
     {
@@ -216,6 +255,8 @@ namespace
             {
                 // Text: only whitespace outside the root element.
                 if (open.empty() && ! isSpace (text[i]))
+                    return false;
+                if (text[i] == '&' && ! isWellFormedReference (text, i))
                     return false;
                 ++i;
                 continue;
@@ -304,7 +345,7 @@ namespace
                         return false;
                     const auto quote = text[i++];
                     const auto close = text.find (quote, i);
-                    if (close == std::string_view::npos)
+                    if (close == std::string_view::npos || ! referencesAreWellFormed (text, i, close))
                         return false;
                     i = close + 1;
                 }

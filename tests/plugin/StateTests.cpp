@@ -415,6 +415,10 @@ TEST (State, MalformedTagsAreRefusedWithoutHanging)
         "<PARAMETERS><PARAM id=\"note\" value=60/></PARAMETERS>",
         "<PARAMETERS><PARAM id=\"note\" value=\"60\"/></PARAMETER>",
         "text<PARAMETERS/>",
+        // A malformed reference: the parser reads on to the next ';' (found by the state fuzzer).
+        "<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"100\"/>a & b</PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"mix\" value=\"&;&#;&#x;\"/></PARAMETERS>",
     };
 
     for (const auto* text : texts)
@@ -425,4 +429,9 @@ TEST (State, MalformedTagsAreRefusedWithoutHanging)
         restore (p, makeStateBlob (text));
         EXPECT_EQ (values (p), before) << text;
     }
+
+    // Well-formed references are read.
+    VantrelVorlProcessor p;
+    restore (p, makeStateBlob ("<PARAMETERS note=\"&lt;&amp;&#65;&#x42;\"><PARAM id=\"mix\" value=\"100\"/>&gt;</PARAMETERS>"));
+    EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::mix)->load(), 100.0f);
 }
