@@ -2,6 +2,8 @@
 #include "plugin/Parameters.h"
 #include "ui/PluginEditor.h"
 
+#include <charconv>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -359,6 +361,29 @@ namespace
     }
 }
 
+namespace
+{
+    double leadingNumber (const std::string& text)
+    {
+        auto* first = text.data();
+        auto* last = text.data() + text.size();
+
+        while (first != last && isSpace (*first))
+            ++first;
+
+        if (first != last && *first == '+')
+            ++first;
+
+        double value = 0.0;
+        const auto result = std::from_chars (first, last, value);
+        // A number too large or too small for a double is no usable value: the parameter's default.
+        if (result.ec == std::errc::result_out_of_range)
+            return std::numeric_limits<double>::quiet_NaN();
+
+        return result.ec == std::errc() ? value : 0.0;
+    }
+}
+
 void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto text = stateText (data, sizeInBytes);
@@ -372,6 +397,16 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+
+    // Our own values are read here, as the leading decimal number of the text (0 when there is
+    // none), the way the parameter tree would read them, but without the framework's number
+    // parser, whose exponent overflows a signed integer on text like "1e9999999999" (found by
+    // fuzzing). The conversion does not depend on the host's locale.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid() && child.hasProperty ("value"))
+                if (const auto& value = child.getProperty ("value"); value.isString())
+                    child.setProperty ("value", leadingNumber (value.toString().toStdString()), nullptr);
 
     // The parameter tree resets a parameter whose child is missing to its default and then saves
     // that child without a value. A state that lacks a parameter (an older or hand-edited project)

@@ -435,3 +435,33 @@ TEST (State, MalformedTagsAreRefusedWithoutHanging)
     restore (p, makeStateBlob ("<PARAMETERS note=\"&lt;&amp;&#65;&#x42;\"><PARAM id=\"mix\" value=\"100\"/>&gt;</PARAMETERS>"));
     EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::mix)->load(), 100.0f);
 }
+
+// Values are read as the leading decimal number of their text, whatever the locale, and a number no
+// double can hold (whose exponent overflows the framework's parser, found by fuzzing) means the default.
+TEST (State, ValuesAreReadAsTheirLeadingNumber)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "61", 61.0f }, { "  +62.0", 62.0f }, { "63abc", 63.0f }, { "abc", 24.0f }, { "0x50", 24.0f }, { "6.4e1", 64.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        VantrelVorlProcessor p;
+        setRaw (p, ParamIDs::note, 70.0f);
+        restore (p, makeStateBlob (juce::String ("<PARAMETERS><PARAM id=\"note\" value=\"") + text + "\"/></PARAMETERS>"));
+        EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::note)->load(), expected) << text;
+    }
+
+    for (const auto* text : { "1e9999999999", "-1e-9999999999", "1e-99999999999999999999" })
+    {
+        VantrelVorlProcessor p;
+        restore (p, makeStateBlob (juce::String ("<PARAMETERS><PARAM id=\"note\" value=\"") + text
+                                   + "\"/><PARAM id=\"mix\" value=\"" + text + "\"/></PARAMETERS>"));
+        for (const auto* id : { "note", "mix" })
+        {
+            const auto value = p.apvts.getRawParameterValue (id)->load();
+            const auto& range = p.apvts.getParameter (id)->getNormalisableRange();
+            EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << text << " " << id;
+        }
+    }
+}
