@@ -406,7 +406,12 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid() && child.hasProperty ("value"))
                 if (const auto& value = child.getProperty ("value"); value.isString())
-                    child.setProperty ("value", leadingNumber (value.toString().toStdString()), nullptr);
+                {
+                    // A value that is not a finite number counts as missing: the parameter's default.
+                    const auto number = leadingNumber (value.toString().toStdString());
+                    child.setProperty ("value", std::isfinite (number) ? number : (double) ranged->convertFrom0to1 (ranged->getDefaultValue()),
+                                       nullptr);
+                }
 
     // The parameter tree resets a parameter whose child is missing to its default and then saves
     // that child without a value. A state that lacks a parameter (an older or hand-edited project)
