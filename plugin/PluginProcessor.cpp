@@ -398,36 +398,36 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto state = juce::ValueTree::fromXml (*xml);
 
-    // Our own values are read here, as the leading decimal number of the text (0 when there is
-    // none), the way the parameter tree would read them, but without the framework's number
-    // parser, whose exponent overflows a signed integer on text like "1e9999999999" (found by
-    // fuzzing). The conversion does not depend on the host's locale.
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid() && child.hasProperty ("value"))
-                if (const auto& value = child.getProperty ("value"); value.isString())
-                {
-                    // A value that is not a finite number counts as missing: the parameter's default.
-                    const auto number = leadingNumber (value.toString().toStdString());
-                    child.setProperty ("value", std::isfinite (number) ? number : (double) ranged->convertFrom0to1 (ranged->getDefaultValue()),
-                                       nullptr);
-                }
-
-    // The parameter tree resets a parameter whose child is missing to its default and then saves
-    // that child without a value. A state that lacks a parameter (an older or hand-edited project)
-    // must leave it where it is and come out complete, so the missing children are added with the
-    // current values before the tree is handed over.
+    // One pass over our parameters makes the tree safe and complete before it is handed over:
+    // - A value is read as the leading decimal number of its text (0 when there is none), as the
+    //   parameter tree would read it, but without the framework's number parser, whose exponent
+    //   overflows a signed integer on text like "1e9999999999" (found by fuzzing), and whatever the
+    //   host's locale. A value that is not a finite number counts as missing: the default.
+    // - The parameter tree resets a parameter whose child is missing to its default and then saves
+    //   that child without a value. A state that lacks a parameter (an older or hand-edited
+    //   project) must leave it where it is and come out complete, so the missing child is added
+    //   with the current value.
     for (auto* p : getParameters())
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid())
         {
-            if (! state.getChildWithProperty ("id", ranged->paramID).isValid())
+            if (const auto& value = child.getProperty ("value"); value.isString())
             {
-                juce::ValueTree child ("PARAM");
-                child.setProperty ("id", ranged->paramID, nullptr);
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-                state.appendChild (child, nullptr);
+                const auto number = leadingNumber (value.toString().toStdString());
+                child.setProperty ("value", std::isfinite (number) ? number : (double) ranged->convertFrom0to1 (ranged->getDefaultValue()),
+                                   nullptr);
             }
+        }
+        else
+        {
+            juce::ValueTree added ("PARAM");
+            added.setProperty ("id", ranged->paramID, nullptr);
+            added.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+            state.appendChild (added, nullptr);
         }
     }
 
