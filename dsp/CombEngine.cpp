@@ -1,5 +1,8 @@
 #include "dsp/CombEngine.h"
 
+#include "dsp/FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -18,6 +21,51 @@ namespace
     {
         return (int32_t) (rate / 25.0) + 8;
     }
+
+    // A comb's output is y = g lp + x with |g| <= 0.99 and lp a weighted mean of values the line
+    // already holds, so lines bounded by P stay bounded by P while |x| <= P / 100; 128 leaves room
+    // for rounding. Up to this bound four outputs sum far below the float maximum (3.4e38).
+    constexpr double peakPerInput = 128.0;
+    constexpr double safePeak = 1.0e36;
+
+    double measurePeak (const std::array<CombVoice, maxCombsPerChord>& voices) noexcept
+    {
+        auto peak = 0.0f;
+
+        for (const auto& voice : voices)
+        {
+            peak = std::max (peak, std::abs (voice.dampState));
+
+            for (auto value : voice.buffer)
+                peak = std::max (peak, std::abs (value));
+        }
+
+        return (double) peak;
+    }
+
+    // The one-pole glide of a slot's delay (time constant about 500 samples, so retuning never
+    // clicks) for a run of n samples, times the LFO's ratio. A slot with no delay yet snaps to its
+    // target. Once the glide reaches a value its update no longer changes, it stays there.
+    void glide (double& smoothed, double target, const double* ratio, double* delay, int n) noexcept
+    {
+        auto c = smoothed < 0.0 ? target : smoothed;
+
+        if (c + (target - c) * 0.002 == c)
+        {
+            for (int i = 0; i < n; ++i)
+                delay[i] = ratio[i] * c;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                c += (target - c) * 0.002;
+                delay[i] = ratio[i] * c;
+            }
+        }
+
+        smoothed = c;
+    }
 }
 
 void CombEngine::prepare (double newSampleRate)
@@ -34,89 +82,174 @@ void CombEngine::prepare (double newSampleRate)
 
     for (auto& channel : smoothedDelay)
         channel.fill (-1.0);
+
+    linePeak.fill (0.0);
+}
+
+// The per-sample algorithm, run by run. Inlined into process() and into processRunsAvx2().
+VORL_ALWAYS_INLINE void CombEngine::processRuns (float* left, float* right, int numSamples,
+                                                 const BlockSetup& b) noexcept
+{
+    float* const channels[2] = { left, right };
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = std::min (runLength, numSamples - start);
+        double phase[runLength], ratio[2][runLength];
+
+        for (int i = 0; i < n; ++i)
+        {
+            lfoPhase += b.increment;
+
+            if (lfoPhase > twoPi)
+                lfoPhase -= twoPi;
+
+            phase[i] = lfoPhase;
+        }
+
+        if (b.smallSwing)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto lfo = fastmath::sinCos (phase[i]);
+                ratio[0][i] = fastmath::exp2Small (-lfo.sin * b.swing);
+                ratio[1][i] = fastmath::exp2Small (-(lfo.sin * b.cosOffset + lfo.cos * b.sinOffset) * b.swing);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                ratio[0][i] = std::exp2 (-std::sin (phase[i]) * b.swing);
+                ratio[1][i] = std::exp2 (-std::sin (phase[i] + b.stereoOffset) * b.swing);
+            }
+        }
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            auto* const io = channels[ch] + start;
+            float x[runLength], sum[runLength];
+            auto inputPeak = 0.0f;
+
+            for (int i = 0; i < n; ++i)
+            {
+                // A host can hand over a NaN or an infinity (a broken plug-in upstream, a bad file).
+                // In a recursive filter one such sample would ring in the delay lines for good, so
+                // it is heard as silence instead; finite samples pass untouched.
+                x[i] = std::isfinite (io[i]) ? io[i] : 0.0f;
+                inputPeak = std::max (inputPeak, std::abs (x[i]));
+                sum[i] = 0.0f;
+            }
+
+            // Only the chord's slots run; the others keep their line and glide state frozen so
+            // that they pick up where they left off when a later chord uses them again.
+            double delay[maxCombsPerChord][runLength];
+
+            for (int32_t k = 0; k < b.count; ++k)
+                glide (smoothedDelay[ch][(size_t) k], b.target[(size_t) k], ratio[ch], delay[k], n);
+
+            const auto peak = std::max (linePeak[ch], peakPerInput * (double) inputPeak);
+
+            if (peak <= safePeak)
+            {
+                // No sum can overflow in this run, so each comb runs across it in turn, adding into
+                // the sums in slot order as the per-sample form does.
+                linePeak[ch] = peak;
+
+                for (int32_t k = 0; k < b.count; ++k)
+                    combs[ch][(size_t) k].processAdding<(size_t) runLength> (x, delay[k], b.g, b.a, sum, n);
+            }
+            else
+            {
+                // Input near the float range: sample by sample, and if the loops overflow the
+                // channel starts again from silent lines.
+                for (int i = 0; i < n; ++i)
+                {
+                    auto total = 0.0f;
+
+                    for (int32_t k = 0; k < b.count; ++k)
+                        total += combs[ch][(size_t) k].process (x[i], delay[k][i], b.g, b.a);
+
+                    if (! std::isfinite (total))
+                    {
+                        total = 0.0f;
+                        for (auto& voice : combs[ch])
+                            voice.clear();
+                    }
+
+                    sum[i] = total;
+                }
+
+                linePeak[ch] = measurePeak (combs[ch]);
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto wet = fastmath::tanh (b.w * sum[i]);
+                io[i] = ((wet - x[i]) * b.mix + x[i]) * b.outputGain;
+            }
+        }
+    }
 }
 
 void CombEngine::process (float* left, float* right, int numSamples, const CombParams& p) noexcept
 {
+    BlockSetup b;
     const auto chord = clampChordIndex (p.chord);
-    const auto count = getChordCombCount (chord);
+    b.count = getChordCombCount (chord);
 
-    const auto g = limit (p.feedback, -0.99f, 0.99f);
-    const auto a = limit (p.damping, 0.0f, 1.0f) * 0.9f;
+    b.g = limit (p.feedback, -0.99f, 0.99f);
+    b.a = limit (p.damping, 0.0f, 1.0f) * 0.9f;
 
     // Strong feedback piles up energy in the loop; scaling the sum down keeps the tanh from
     // flattening everything, and dividing by the comb count keeps chords as loud as one comb.
-    const auto w = ((1.0f - std::abs (g)) * 0.9f + 0.1f) / (float) count;
-    const auto outputGain = std::pow (10.0f, p.outputDb / 20.0f);
+    b.w = ((1.0f - std::abs (b.g)) * 0.9f + 0.1f) / (float) b.count;
+    b.mix = p.mix;
+    b.outputGain = std::pow (10.0f, p.outputDb / 20.0f);
 
     const auto rate = limit ((double) p.lfoRate, 0.01, 20.0);
-    const auto increment = rate * twoPi / sampleRate;
+    b.increment = rate * twoPi / sampleRate;
 
-    std::array<double, maxCombsPerChord> target {};
-
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < b.count; ++i)
     {
         // Interval and pitch are summed in double so the fine tune keeps full precision.
         const auto note = limit ((double) getChordInterval (chord, i) + (double) p.pitch, 12.0, 120.0);
-        target[(size_t) i] = sampleRate / noteToFrequency (note);
+        b.target[(size_t) i] = sampleRate / noteToFrequency (note);
     }
 
     if (numSamples < 1)
         return;
 
-    float* const channels[2] = { left, right };
-    const auto stereoOffset = (double) p.stereo * twoPi;
     const auto depth = (double) p.lfoDepth;
+    b.stereoOffset = (double) p.stereo * twoPi;
 
-    for (int s = 0; s < numSamples; ++s)
+    // The right channel's sine follows from the left's: sin(phi + o) = sin phi cos o + cos phi sin o.
+    b.sinOffset = std::sin (b.stereoOffset);
+    b.cosOffset = std::cos (b.stereoOffset);
+
+    // Positive sine shortens the delays, i.e. raises the pitch; depth 1 swings a semitone.
+    // Within one semitone (the parameter's whole range) the power of two has a short series.
+    b.swing = depth / 12.0;
+    b.smallSwing = std::abs (depth) <= 1.0;
+
+#if VORL_AVX2_COPY
+    if (__builtin_cpu_supports ("avx2"))
     {
-        lfoPhase += increment;
-
-        if (lfoPhase > twoPi)
-            lfoPhase -= twoPi;
-
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            const auto phase = ch == 0 ? lfoPhase : lfoPhase + stereoOffset;
-
-            // Positive sine shortens the delays, i.e. raises the pitch; depth 1 swings a semitone.
-            const auto ratio = std::pow (2.0, -std::sin (phase) * depth / 12.0);
-
-            // A host can hand over a NaN or an infinity (a broken plug-in upstream, a bad file). In
-            // a recursive filter one such sample would ring in the delay lines for good, so it is
-            // heard as silence instead; finite samples pass untouched.
-            auto& sample = channels[ch][s];
-            const auto x = std::isfinite (sample) ? sample : 0.0f;
-            auto sum = 0.0f;
-
-            // Only the chord's slots run; the others keep their line and glide state frozen so
-            // that they pick up where they left off when a later chord uses them again.
-            for (int32_t k = 0; k < count; ++k)
-            {
-                const auto t = target[(size_t) k];
-                auto c = smoothedDelay[ch][(size_t) k];
-
-                if (c < 0.0)
-                    c = t;
-
-                // One-pole glide, time constant about 500 samples, so retuning never clicks.
-                c += (t - c) * 0.002;
-                smoothedDelay[ch][(size_t) k] = c;
-
-                sum += combs[ch][(size_t) k].process (x, ratio * c, g, a);
-            }
-
-            // Input so large that the loops overflow (around 1e36, far beyond any real signal) would
-            // leave infinities in the lines; such a channel starts again from silent lines.
-            if (! std::isfinite (sum))
-            {
-                sum = 0.0f;
-                for (auto& voice : combs[ch])
-                    voice.clear();
-            }
-
-            const auto wet = std::tanh (w * sum);
-            sample = ((wet - x) * p.mix + x) * outputGain;
-        }
+        processRunsAvx2 (left, right, numSamples, b);
+        return;
     }
+#endif
+
+    processRuns (left, right, numSamples, b);
 }
+
+#if VORL_AVX2_COPY
+// The same loops compiled for AVX2, whose vectors are twice as wide. AVX2 brings no fused
+// multiply-add, so this copy rounds every operation as the baseline one does and its output is
+// identical; process() picks it on processors that have AVX2.
+__attribute__ ((target ("avx2"))) void CombEngine::processRunsAvx2 (float* left, float* right, int numSamples,
+                                                                    const BlockSetup& b) noexcept
+{
+    processRuns (left, right, numSamples, b);
+}
+#endif

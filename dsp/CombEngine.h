@@ -6,6 +6,19 @@
 #include <array>
 #include <cstdint>
 
+// x86-64 builds carry a second copy of the engine's loops compiled for AVX2 (see CombEngine.cpp).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(VORL_SINGLE_TARGET)
+ #define VORL_AVX2_COPY 1
+#else
+ #define VORL_AVX2_COPY 0
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+ #define VORL_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+ #define VORL_ALWAYS_INLINE inline
+#endif
+
 // The per-block parameter snapshot, already converted to engine units.
 struct CombParams
 {
@@ -34,10 +47,38 @@ public:
     std::array<std::array<double, maxCombsPerChord>, 2> smoothedDelay {};
     double lfoPhase = 0.0;
 
+    // Samples are processed in runs of this many, one comb at a time across the run (the
+    // per-run scratch arrays live on the stack).
+    static constexpr int runLength = 64;
+
     // Rates of 1000 Hz or less are treated as 44100 Hz so that a bogus host rate still gives
     // a usable delay range.
     void prepare (double newSampleRate);
 
     // Processes both channels in place. numSamples < 1 leaves the buffers and the engine alone.
     void process (float* left, float* right, int numSamples, const CombParams& p) noexcept;
+
+private:
+    // What process() works out once per block from the snapshot.
+    struct BlockSetup
+    {
+        int32_t count = 1;                              // combs per channel
+        float g = 0.0f, a = 0.0f;                       // loop gain, damping pole
+        float w = 1.0f, mix = 0.0f, outputGain = 1.0f;  // wet gain, dry/wet, output gain
+        double increment = 0.0;                         // LFO radians per sample
+        double swing = 0.0;                             // LFO depth in octaves
+        bool smallSwing = true;                         // |swing| <= 1/12
+        double stereoOffset = 0.0, sinOffset = 0.0, cosOffset = 1.0;
+        std::array<double, maxCombsPerChord> target {}; // delays the glides head for
+    };
+
+    void processRuns (float* left, float* right, int numSamples, const BlockSetup& b) noexcept;
+   #if VORL_AVX2_COPY
+    void processRunsAvx2 (float* left, float* right, int numSamples, const BlockSetup& b) noexcept;
+   #endif
+
+    // An upper bound on the magnitude of anything a channel's lines and filter states can hold.
+    // While it is far below the float range no sum can overflow, so a run needs no per-sample
+    // check; see process().
+    std::array<double, 2> linePeak {};
 };

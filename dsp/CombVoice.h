@@ -35,8 +35,7 @@ struct CombVoice
     }
 
     // One sample through the comb. d is the wanted delay in samples, g the loop gain and a the
-    // damping pole (0 ... 0.9). Delay and read position stay in double so that slow LFO sweeps
-    // of long delays are not quantised; the audio itself is single precision.
+    // damping pole (0 ... 0.9).
     float process (float x, double d, float g, float a) noexcept
     {
         const auto length = (int32_t) buffer.size();
@@ -46,49 +45,111 @@ struct CombVoice
         if (length < minimumLength)
             return x;
 
-        const auto maxDelay = (double) (length - 3);
+        return step (buffer.data(), length, writeIndex, dampState, x, d, g, a);
+    }
 
-        if (d > maxDelay)
-            d = maxDelay;
-        else if (d < 2.0)
-            d = 2.0;
+    // The same step for n samples in a row (n <= maxRun), adding each output to sum[i]: input
+    // x[i], delay delay[i]. Where the line is read depends only on the write index and the delay,
+    // never on the audio, so the taps of the whole run are worked out first in a loop without
+    // branches (which the compiler vectorises); the loop that follows only reads, filters and
+    // writes, with the index and the filter state in registers.
+    template <std::size_t maxRun>
+    void processAdding (const float* x, const double* delay, float g, float a, float* sum, int n) noexcept
+    {
+        const auto length = (int32_t) buffer.size();
 
-        // With the delay limited above, a single wrap always brings the position into range.
-        auto readPos = (double) writeIndex - d;
-
-        if (readPos < 0.0)
-            readPos += (double) length;
-
-        auto i0 = (int32_t) readPos;
-
-        // A position a hair below zero can round up to exactly L when L is added, which would
-        // read one past the end. The true position is then within rounding of 0, so read there.
-        if (i0 >= length)
+        if (length < minimumLength)
         {
-            readPos = 0.0;
-            i0 = 0;
+            for (int i = 0; i < n; ++i)
+                sum[i] += x[i];
+            return;
         }
 
-        auto i1 = i0 + 1;
+        int32_t tap0[maxRun], tap1[maxRun];
+        float frac[maxRun];
+        auto* const line = buffer.data();
+        auto state = dampState;
 
-        if (i1 == length)
-            i1 = 0;
+        // Writes go to consecutive indices up to the end of the line, then on from 0: one or two
+        // stretches (n <= L).
+        for (int done = 0; done < n;)
+        {
+            const auto count = std::min (n - done, length - writeIndex);
 
-        const auto frac = (float) (readPos - (double) i0);
-        const auto s0 = buffer[(std::size_t) i0];
-        const auto s1 = buffer[(std::size_t) i1];
+            for (int i = 0; i < count; ++i)
+            {
+                const auto tap = readTap (writeIndex + i, length, delay[done + i]);
+                tap0[i] = tap.i0;
+                tap1[i] = tap.i1;
+                frac[i] = tap.frac;
+            }
+
+            for (int i = 0; i < count; ++i)
+                sum[done + i] += filterAndWrite (line, writeIndex + i, state, line[tap0[i]], line[tap1[i]],
+                                                 frac[i], x[done + i], g, a);
+
+            writeIndex += count;
+            writeIndex = writeIndex == length ? 0 : writeIndex;
+            done += count;
+        }
+
+        dampState = state;
+    }
+
+private:
+    struct Tap
+    {
+        int32_t i0, i1;
+        float frac;
+    };
+
+    // Where the line is read for delay d when the next write goes to index. Delay and read
+    // position are double so that slow LFO sweeps of long delays are not quantised; the audio
+    // itself is single precision.
+    static Tap readTap (int32_t index, int32_t length, double d) noexcept
+    {
+        const auto lineLength = (double) length;
+        d = std::min (std::max (d, 2.0), lineLength - 3.0);
+
+        // With the delay limited above, a single wrap always brings the position into range.
+        auto readPos = (double) index - d;
+        readPos += readPos < 0.0 ? lineLength : 0.0;
+
+        // readPos >= 0, so truncation is the floor.
+        const auto whole = (int32_t) readPos;
+        const auto frac = (float) (readPos - (double) whole);
+
+        // A position a hair below zero can round up to exactly L when L is added, which would
+        // read one past the end. The true position is then within rounding of 0 (and the
+        // fraction is 0), so read there. Conditional wraps instead of remainders.
+        const auto i0 = whole == length ? 0 : whole;
+        const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
+        return { i0, i1, frac };
+    }
+
+    // Linear interpolation between the taps, the damping low-pass and the feedback; the output
+    // goes into the line at index. The line stores the output, not the input: that is what
+    // makes the comb recursive.
+    static float filterAndWrite (float* line, int32_t index, float& state, float s0, float s1, float frac,
+                                 float x, float g, float a) noexcept
+    {
         const auto v = (s1 - s0) * frac + s0;
-
-        const auto lp = v * (1.0f - a) + a * dampState;
-        dampState = lp;
+        const auto lp = v * (1.0f - a) + a * state;
+        state = lp;
 
         const auto y = lp * g + x;
+        line[index] = y;
+        return y;
+    }
 
-        // The line stores the output, not the input: that is what makes the comb recursive.
-        buffer[(std::size_t) writeIndex] = y;
+    static float step (float* line, int32_t length, int32_t& index, float& state,
+                       float x, double d, float g, float a) noexcept
+    {
+        const auto tap = readTap (index, length, d);
+        const auto y = filterAndWrite (line, index, state, line[tap.i0], line[tap.i1], tap.frac, x, g, a);
 
-        if (++writeIndex == length)
-            writeIndex = 0;
+        if (++index == length)
+            index = 0;
 
         return y;
     }
