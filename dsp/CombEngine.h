@@ -51,6 +51,10 @@ public:
     // per-run scratch arrays live on the stack).
     static constexpr int runLength = 64;
 
+    // Lets the AVX2 copy of the loops be used where the processor has AVX2 (both copies give the
+    // same output; tests switch this off to compare them).
+    static inline bool useWideVectors = true;
+
     // Rates of 1000 Hz or less are treated as 44100 Hz so that a bogus host rate still gives
     // a usable delay range.
     void prepare (double newSampleRate);
