@@ -145,4 +145,17 @@ BENCHMARK (straightforward)->Apply (allSettings);
 BENCHMARK (engine)->Apply (allSettings);
 BENCHMARK (processBlock)->Apply (allSettings);
 
-BENCHMARK_MAIN();
+// The framework's GUI environment (message manager, fonts) lives for the whole run and goes
+// before the program's static objects do.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

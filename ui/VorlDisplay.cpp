@@ -20,8 +20,26 @@ namespace
 }
 
 VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
-    : font (Fonts::make (nullptr, 12.0f)), processorRef (p)
+    : font (Fonts::make (nullptr, 12.0f)), processorRef (p), captionFont (font), captionFontSource (font)
 {
+    for (auto f : gridFrequencies)
+        gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
+}
+
+void VorlDisplay::resized()
+{
+    const auto plot = plotFor ((float) getWidth(), (float) getHeight());
+    const auto cx = plotLeft + plot.width / 2.0f;
+    handleGradient = juce::ColourGradient (juce::Colour (0xff8a6a44), cx - 5.0f, 0.0f, juce::Colour (0xff5a4128), cx + 5.0f, 0.0f, false);
+
+    // The root's bar is opaque, the others are drawn at alpha 140.
+    for (size_t j = 0; j < barGradients.size(); ++j)
+    {
+        const auto rowY = firstRowY + rowSpacing * (float) j;
+        const auto alpha = (juce::uint8) (j == 0 ? 255 : 140);
+        barGradients[j] = juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (alpha), 0.0f, rowY - 7.0f,
+                                                juce::Colour (0xff5c6270).withAlpha (alpha), 0.0f, rowY + 5.0f, false);
+    }
 }
 
 VorlDisplay::Plot VorlDisplay::plotFor (float width, float height) noexcept
@@ -88,9 +106,9 @@ void VorlDisplay::paint (juce::Graphics& g)
 
     auto xOf = [plotW] (double f) { return xForFrequency (f, plotW); };
 
-    for (auto f : gridFrequencies)
+    for (int i = 0; i < (int) std::size (gridFrequencies); ++i)
     {
-        const auto x = xOf (f);
+        const auto x = xOf (gridFrequencies[i]);
 
         if (plotBottom > plotTop)
         {
@@ -99,8 +117,7 @@ void VorlDisplay::paint (juce::Graphics& g)
         }
 
         g.setColour (Palette::dim);
-        const auto label = f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f);
-        g.drawText (label, juce::Rectangle<float> (x - 24.0f, plotBottom, 48.0f, rowH), juce::Justification::centred, true);
+        g.drawText (gridLabels[i], juce::Rectangle<float> (x - 24.0f, plotBottom, 48.0f, rowH), juce::Justification::centred, true);
     }
 
     const auto c = clampChordIndex (chord);
@@ -122,12 +139,11 @@ void VorlDisplay::paint (juce::Graphics& g)
         if (j == 0)
         {
             const auto cx = plotLeft + plotW / 2.0f;
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8a6a44), cx - 5.0f, 0.0f, juce::Colour (0xff5a4128), cx + 5.0f, 0.0f, false));
+            g.setGradientFill (handleGradient);
             g.fillRoundedRectangle (cx - 5.0f, 0.0f, 10.0f, rowY, 3.0f);
         }
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (colour.getAlpha()), 0.0f, rowY - 7.0f,
-                                                 juce::Colour (0xff5c6270).withAlpha (colour.getAlpha()), 0.0f, rowY + 5.0f, false));
+        g.setGradientFill (barGradients[(size_t) j]);
         g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
 
         g.setColour (colour);
@@ -143,7 +159,7 @@ void VorlDisplay::paint (juce::Graphics& g)
             const auto x = xOf (freq);
             const auto len = toothLength (freq, damp, toothBase);
 
-            juce::Path tooth;
+            tooth.clear(); // keeps its storage
             tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
             tooth.lineTo (x + topWidth / 2.0f, rowY);
             tooth.lineTo (x + bottomWidth / 2.0f, rowY + len);
@@ -153,10 +169,24 @@ void VorlDisplay::paint (juce::Graphics& g)
         }
     }
 
-    g.setFont (font.withHeight (16.0f));
+    if (! (captionFontSource == font))
+    {
+        captionFontSource = font;
+        captionFont = font.withHeight (16.0f);
+    }
+
+    if (root != captionRoot || chord != captionChord || (fb < 0.0f) != captionNegative)
+    {
+        captionRoot = root;
+        captionChord = chord;
+        captionNegative = fb < 0.0f;
+        caption = captionFor (root, chord, fb);
+    }
+
+    g.setFont (captionFont);
     g.setColour (Palette::text);
     const auto captionX = W / 2.0f + 26.0f;
-    g.drawText (captionFor (root, chord, fb),
+    g.drawText (caption,
                 juce::Rectangle<float> (captionX, 8.0f, juce::jmax (juce::jmax (W - 28.0f, 0.0f) + 14.0f - captionX, 0.0f),
                                         juce::jmin (juce::jmax (H - 16.0f, 0.0f), 18.0f)),
                 juce::Justification::centredLeft, true);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class VantrelVorlProcessor;
 
 // The comb bank as the user hears it: a bar per comb of the chord, each with a row of teeth at its
@@ -17,6 +19,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     // The font of the axis labels and the caption; the editor gives it the mono face.
     juce::Font font;
@@ -52,6 +55,21 @@ public:
 private:
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
+
+    // The picture is rebuilt about 30 times a second, so what does not change from one paint to
+    // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the
+    // caption (rebuilt when its inputs change) and the tooth outline's storage.
+    juce::StringArray gridLabels;
+    juce::ColourGradient handleGradient;
+    std::array<juce::ColourGradient, 4> barGradients;
+    juce::Path tooth;
+
+    juce::String caption;
+    float captionRoot = -1.0f;
+    int captionChord = -1;
+    bool captionNegative = false;
+
+    juce::Font captionFont, captionFontSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlDisplay)
 };
