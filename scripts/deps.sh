@@ -9,6 +9,7 @@ VORL_PACKAGES=(
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests
+    valgrind heaptrack                      # bench/: instruction counts and heap use
 )
 
 missing=()

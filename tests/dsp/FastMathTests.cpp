@@ -44,7 +44,7 @@ TEST (FastMath, SineAndCosineAgreeWithTheLibraryToDoubleRounding)
             check (std::nextafter (k * pi / 4.0, 100.0));
         }
 
-    // Within one spacing of doubles just below 1 (1.1e-16).
+    // Within two spacings of the doubles just below 1 (1.1e-16 each).
     EXPECT_LE (worstSin, 2.3e-16);
     EXPECT_LE (worstCos, 2.3e-16);
 
