@@ -107,7 +107,13 @@ VORL_ALWAYS_INLINE void CombEngine::processRuns (float* left, float* right, int 
             phase[i] = lfoPhase;
         }
 
-        if (b.smallSwing)
+        if (b.swing == 0.0)
+        {
+            // No LFO depth: every ratio is exactly 1, as 2^0 is.
+            std::fill_n (ratio[0], n, 1.0);
+            std::fill_n (ratio[1], n, 1.0);
+        }
+        else if (b.smallSwing)
         {
             for (int i = 0; i < n; ++i)
             {
