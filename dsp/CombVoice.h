@@ -70,8 +70,8 @@ struct CombVoice
         auto* const line = buffer.data();
         auto state = dampState;
 
-        // Writes go to consecutive indices up to the end of the line, then on from 0: one or two
-        // stretches (n <= L).
+        // Writes go to consecutive indices up to the end of the line, then on from 0, so the run
+        // is taken in stretches that end there (one or two, unless the line is shorter than a run).
         for (int done = 0; done < n;)
         {
             const auto count = std::min (n - done, length - writeIndex);
