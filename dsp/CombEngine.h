@@ -83,6 +83,6 @@ private:
 
     // An upper bound on the magnitude of anything a channel's lines and filter states can hold.
     // While it is far below the float range no sum can overflow, so a run needs no per-sample
-    // check; see process().
+    // check; see processRuns().
     std::array<double, 2> linePeak {};
 };
