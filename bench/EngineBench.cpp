@@ -4,6 +4,7 @@
 // Arguments of every benchmark: chord index, LFO depth in percent, sample rate, block size.
 // Counters: frames/s (stereo frames per second of CPU) and realtime (seconds of audio per second).
 
+#include "BenchSetting.h"
 #include "dsp/CombEngine.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
@@ -32,17 +33,7 @@ namespace
 
     CombParams paramsFor (const Setting& s)
     {
-        CombParams p;
-        p.pitch = 57.0f;
-        p.chord = s.chord;
-        p.feedback = 0.85f;
-        p.damping = 0.3f;
-        p.lfoRate = 0.4f;
-        p.lfoDepth = s.depth * 0.01f;
-        p.stereo = 0.25f;
-        p.mix = 0.6f;
-        p.outputDb = 0.0f;
-        return p;
+        return benchParams (s.chord, s.depth);
     }
 
     std::vector<float> noise (size_t n, unsigned seed)

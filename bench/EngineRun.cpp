@@ -4,6 +4,7 @@
 //
 //   vorl_engine_run engine|straightforward CHORD DEPTH_PERCENT RATE BLOCK FRAMES
 
+#include "BenchSetting.h"
 #include "dsp/CombEngine.h"
 #include "reference/FromCombParams.h"
 
@@ -47,16 +48,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    CombParams p;
-    p.pitch = 57.0f;
-    p.chord = (int32_t) chord;
-    p.feedback = 0.85f;
-    p.damping = 0.3f;
-    p.lfoRate = 0.4f;
-    p.lfoDepth = (float) depth * 0.01f;
-    p.stereo = 0.25f;
-    p.mix = 0.6f;
-    p.outputDb = 0.0f;
+    const auto p = benchParams ((int) chord, (float) depth);
 
     std::mt19937 rng (1);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);

@@ -5,6 +5,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/AutomatedAudio.h"
 #include "support/EditorInspector.h"
 
 #include <atomic>
@@ -22,21 +23,7 @@ int main (int argc, char* argv[])
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, restores { 0 }, paints { 0 }, drags { 0 };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random rng (1);
-        while (! stop)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, rng.nextFloat() - 0.5f);
-            processor.getParameters()[rng.nextInt (10)]->setValueNotifyingHost (rng.nextFloat());
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    std::thread audio ([&] { runAutomatedAudio (processor, stop, blocks, 1); });
 
     std::thread host ([&]
     {

@@ -1,5 +1,6 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/AutomatedAudio.h"
 #include "support/EditorInspector.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
@@ -217,22 +218,8 @@ TEST (EditorLifecycle, OpenAndCloseWhileAudioAndAutomationRun)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random rng (9);
-        while (! stop)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, rng.nextFloat() - 0.5f);
-            // Automation arrives from the host's threads while the editor comes and goes.
-            processor.getParameters()[rng.nextInt (10)]->setValueNotifyingHost (rng.nextFloat());
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    // Automation arrives from the host's threads while the editor comes and goes.
+    std::thread audio ([&] { runAutomatedAudio (processor, stop, blocks, 9); });
 
     for (int round = 0; round < 20; ++round)
     {
