@@ -17,12 +17,21 @@
 #include <string>
 #include <unistd.h>
 
-namespace juce
+// The framework's own step of its message loop (what its dispatch loops call): delivers one
+// pending message, or returns false at once when there is none. JUCE 8 moved it into juce::detail.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
 {
-    // The framework's own step of its message loop (what its dispatch loops call): delivers one
-    // pending message, or returns false at once when there is none.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
+namespace messageLoop = juce::detail;
+#else
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+namespace messageLoop = juce;
+#endif
 
 namespace
 {
@@ -30,7 +39,7 @@ namespace
     // deliver and free; without it they would pile up and look like growth.
     void deliverPendingMessages()
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
+        while (messageLoop::dispatchNextMessageOnSystemQueue (true))
         {
         }
     }

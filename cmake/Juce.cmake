@@ -1,13 +1,25 @@
-# Finds JUCE. An installed JUCE (Debian's juce-modules-source and juce-tools ship 7.0.5 with its
-# CMake package) is preferred; without one, a pinned JUCE 8 release is fetched for builders who
-# have a network.
+# Finds JUCE.
+#
+# - With -DFETCHCONTENT_SOURCE_DIR_JUCE=DIR (CMake's standard override of a fetched dependency),
+#   the JUCE tree at DIR is used, even where another JUCE is installed.
+# - Otherwise an installed JUCE is used (Debian's juce-modules-source and juce-tools ship 7.0.5
+#   with its CMake package).
+# - Where none is installed, the tested JUCE 8 release is fetched.
+#
+# Sets JUCE_VERSION to the version of the JUCE actually used (read from its own headers when it is
+# a source tree) and VORL_JUCE_SYSTEM_LIBRARIES to the system libraries the plug-in's library must
+# link on top of the JUCE modules.
 
-find_package (JUCE CONFIG QUIET)
+set (VORL_JUCE_PINNED_VERSION 8.0.12)
+
+if (NOT FETCHCONTENT_SOURCE_DIR_JUCE)
+    find_package (JUCE CONFIG QUIET)
+endif()
 
 set (VORL_JUCE_SYSTEM_LIBRARIES)
 
 if (JUCE_FOUND)
-    message (STATUS "Using installed JUCE ${JUCE_VERSION}")
+    message (STATUS "Using installed JUCE ${JUCE_VERSION} (${JUCE_DIR})")
 
     # Debian's JUCE decodes FLAC and Ogg Vorbis with the system libraries instead of the copies
     # bundled with JUCE, but its module metadata does not say so; whoever links the audio-formats
@@ -19,13 +31,29 @@ if (JUCE_FOUND)
     endif()
 else()
     include (FetchContent)
-    message (STATUS "No installed JUCE found: fetching JUCE 8.0.4")
     FetchContent_Declare (JUCE
         GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
-        GIT_TAG 8.0.4
+        GIT_TAG ${VORL_JUCE_PINNED_VERSION}
         GIT_SHALLOW TRUE)
     FetchContent_MakeAvailable (JUCE)
-    set (JUCE_VERSION 8.0.4)
+
+    # The version of the tree in use, whichever tree that is.
+    set (vorl_juce_version_parts)
+    foreach (macro JUCE_MAJOR_VERSION JUCE_MINOR_VERSION JUCE_BUILDNUMBER)
+        file (STRINGS "${juce_SOURCE_DIR}/modules/juce_core/system/juce_StandardHeader.h" vorl_juce_line
+              REGEX "^#define ${macro}[ \t]+[0-9]+")
+        string (REGEX REPLACE "^#define ${macro}[ \t]+([0-9]+).*" "\\1" vorl_juce_part "${vorl_juce_line}")
+        list (APPEND vorl_juce_version_parts "${vorl_juce_part}")
+    endforeach()
+    list (JOIN vorl_juce_version_parts "." JUCE_VERSION)
+    message (STATUS "Using JUCE ${JUCE_VERSION} from ${juce_SOURCE_DIR}")
+endif()
+
+# Debian's JUCE decodes PNG and JPEG with the system libraries and links them to the targets its
+# juce_add_* functions make; whatever else links the framework's graphics code needs them too.
+# JUCE's own tree compiles its bundled copies and defines no such target.
+if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    list (APPEND VORL_JUCE_SYSTEM_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 
 # JUCE 7's open-source licence lets a GPL product hide the splash screen; JUCE 8 has none and warns

@@ -49,8 +49,9 @@ namespace
     void glide (double& smoothed, double target, const double* ratio, double* delay, int n) noexcept
     {
         auto c = smoothed < 0.0 ? target : smoothed;
+        const auto next = c + (target - c) * 0.002;
 
-        if (c + (target - c) * 0.002 == c)
+        if (! (next < c || next > c))
         {
             for (int i = 0; i < n; ++i)
                 delay[i] = ratio[i] * c;
@@ -107,7 +108,7 @@ VORL_ALWAYS_INLINE void CombEngine::processRuns (float* left, float* right, int 
             phase[i] = lfoPhase;
         }
 
-        if (b.swing == 0.0)
+        if (! b.hasSwing)
         {
             // No LFO depth: every ratio is exactly 1, as 2^0 is.
             std::fill_n (ratio[0], n, 1.0);
@@ -236,6 +237,7 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
     // Positive sine shortens the delays, i.e. raises the pitch; depth 1 swings a semitone.
     // Within one semitone (the parameter's whole range) the power of two has a short series.
     b.swing = depth / 12.0;
+    b.hasSwing = b.swing < 0.0 || b.swing > 0.0;
     b.smallSwing = std::abs (depth) <= 1.0;
 
 #if VORL_AVX2_COPY

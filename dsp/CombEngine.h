@@ -71,6 +71,7 @@ private:
         float w = 1.0f, mix = 0.0f, outputGain = 1.0f;  // wet gain, dry/wet, output gain
         double increment = 0.0;                         // LFO radians per sample
         double swing = 0.0;                             // LFO depth in octaves
+        bool hasSwing = false;                          // swing is not zero: the LFO moves the delays
         bool smallSwing = true;                         // |swing| <= 1/12
         double stereoOffset = 0.0, sinOffset = 0.0, cosOffset = 1.0;
         std::array<double, maxCombsPerChord> target {}; // delays the glides head for

@@ -13,6 +13,30 @@ VantrelVorlProcessor::VantrelVorlProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
+    startAtExactDefaults();
+}
+
+// The parameter tree starts each parameter's raw value, and the value it saves, from its default
+// mapped to 0 ... 1 and back without snapping to the parameter's steps: 30.0000019 for a damping of
+// 30. JUCE 7 then replaces it with the snapped value when the tree is first connected; JUCE 8
+// compares with a tolerance and keeps it. Publishing each parameter's own (snapped) value once and
+// writing the same into the tree makes a fresh instance save, and process with, every default
+// exactly as the parameter shows it, on either framework. Nothing listens yet, so no host sees it.
+void VantrelVorlProcessor::startAtExactDefaults()
+{
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        const auto normalised = ranged->getValue();
+        ranged->sendValueChangedMessageToListeners (normalised);
+
+        auto child = apvts.state.getChildWithProperty ("id", ranged->paramID);
+        if (child.isValid())
+            child.setProperty ("value", ranged->convertFrom0to1 (normalised), nullptr);
+    }
 }
 
 const juce::String VantrelVorlProcessor::getName() const { return "Vantrel Vorl"; }
@@ -97,7 +121,9 @@ bool VantrelVorlProcessor::hasEditor() const { return true; }
 int VantrelVorlProcessor::getNumPrograms() { return 1; }
 int VantrelVorlProcessor::getCurrentProgram() { return 0; }
 void VantrelVorlProcessor::setCurrentProgram (int) {}
-const juce::String VantrelVorlProcessor::getProgramName (int) { return {}; }
+// The one program carries a name: a VST 3 host lists it, and an unnamed program fails the SDK's
+// own conformance check.
+const juce::String VantrelVorlProcessor::getProgramName (int) { return "Default"; }
 void VantrelVorlProcessor::changeProgramName (int, const juce::String&) {}
 
 void VantrelVorlProcessor::getStateInformation (juce::MemoryBlock& destData)

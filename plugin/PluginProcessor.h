@@ -55,6 +55,8 @@ public:
     std::atomic<float> levelRightDb { -100.0f };
 
 private:
+    void startAtExactDefaults();
+
     // Touched only by the audio thread (prepareToPlay, processBlock).
     CombEngine engine;
     double currentSampleRate = 48000.0;

@@ -175,7 +175,7 @@ void VorlDisplay::paint (juce::Graphics& g)
         captionFont = font.withHeight (16.0f);
     }
 
-    if (root != captionRoot || chord != captionChord || (fb < 0.0f) != captionNegative)
+    if (root < captionRoot || root > captionRoot || chord != captionChord || (fb < 0.0f) != captionNegative)
     {
         captionRoot = root;
         captionChord = chord;

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "support/ReferenceParams.h"
+#include "WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,7 +20,7 @@ namespace
 
     // Runs vorl with the arguments, each quoted for the shell, capturing both streams. `prefix` is
     // put in front of the command as it stands (a virtual X server, an environment change).
-    Run vorl (const juce::File& dir, const juce::StringArray& args, const juce::String& prefix = {})
+    Run runVorl (const juce::File& dir, const juce::StringArray& args, const juce::String& prefix = {})
     {
         juce::String command = prefix + " " + juce::String (VORL_TOOL).quoted ('\'');
         for (const auto& a : args)
@@ -36,8 +37,7 @@ namespace
     void writeMonoWav (const juce::File& file, double rate, int samples)
     {
         file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, 1, 16, {}, 0));
+        auto writer = vorl::createWavWriter (file.createOutputStream(), rate, 1, 16);
         ASSERT_NE (writer, nullptr);
         juce::AudioBuffer<float> b (1, samples);
         juce::Random rng (5);
@@ -80,7 +80,7 @@ TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
     for (const auto& s : settings)
         args.addArray (juce::StringArray { "--set", s });
 
-    const auto run = vorl (dir, args);
+    const auto run = runVorl (dir, args);
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.err.isEmpty()) << run.err; // no progress bar: stderr is not a terminal
 
@@ -163,7 +163,7 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
 
     for (const auto& c : cases)
     {
-        const auto run = vorl (dir, c.args);
+        const auto run = runVorl (dir, c.args);
         const auto what = c.args.joinIntoString (" ");
         EXPECT_NE (run.exitCode, 0) << what;
         EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << what << ": " << run.err;
@@ -175,7 +175,7 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
     }
 
     // With --force the existing file is replaced by a complete render.
-    const auto run = vorl (dir, { "render", in, keep, "--force", "--tail", "0" });
+    const auto run = runVorl (dir, { "render", in, keep, "--force", "--tail", "0" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (reader (existing)->lengthInSamples, 22050);
     EXPECT_EQ (dir.getChildFile ("existing.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
@@ -187,7 +187,7 @@ TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
     const auto picture = dir.getChildFile ("editor.png");
     const juce::String xvfb = "xvfb-run -a -s '-screen 0 1700x1100x24'";
 
-    const auto run = vorl (dir, { "snapshot", picture.getFullPathName(), "--size", "860x540", "--set", "chord=MAYOR" }, xvfb);
+    const auto run = runVorl (dir, { "snapshot", picture.getFullPathName(), "--size", "860x540", "--set", "chord=MAYOR" }, xvfb);
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
     const auto image = juce::ImageFileFormat::loadFrom (picture);
@@ -214,7 +214,7 @@ TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
     const auto before = picture.loadFileAsString();
     for (const auto& c : cases)
     {
-        const auto failed = vorl (dir, c.args, c.prefix);
+        const auto failed = runVorl (dir, c.args, c.prefix);
         const auto what = c.args.joinIntoString (" ");
         EXPECT_NE (failed.exitCode, 0) << what;
         EXPECT_TRUE (failed.err.contains (c.mentions)) << what << ": " << failed.err;

@@ -115,7 +115,8 @@ int main()
         }
     }
 
-    // What the host sees of a parameter, in the plug-in's own units.
+    // What the host sees of a parameter, in the plug-in's own units, snapped to the parameter's steps
+    // (whole semitones and percent for the ones checked here, so they compare as whole numbers).
     VantrelVorlProcessor mirror;
     auto hostValue = [&] (const juce::String& id)
     {
@@ -161,7 +162,7 @@ int main()
     script.wait (300);
     script.add ([&]
     {
-        check (hostValue (ParamIDs::note) == 60.0f, "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue (ParamIDs::note)) + ")");
+        check (juce::roundToInt (hostValue (ParamIDs::note)) == 60, "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue (ParamIDs::note)) + ")");
         check (vorl::findParameter (plugin, ParamIDs::note)->getCurrentValueAsText() == "C4", "the host shows it as C4");
         return true;
     });
@@ -205,7 +206,7 @@ int main()
     script.wait (400);
     script.add ([&]
     {
-        check (hostValue (ParamIDs::feedback) == 85.0f, "double-clicking the knob restores 85 (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
+        check (juce::roundToInt (hostValue (ParamIDs::feedback)) == 85, "double-clicking the knob restores 85 (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
         return true;
     });
 

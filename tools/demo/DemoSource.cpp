@@ -1,6 +1,8 @@
 // Writes the demo input: a few bars of plucked notes over soft drum hits, synthesised here so the
 // project needs no sample files. The install script renders it through the installed plug-in.
 
+#include "tools/vorl/WavWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -104,11 +106,9 @@ int main (int argc, char* argv[])
             std::cerr << "vorl_demo_source: cannot write " << file.getFullPathName() << std::endl;
             return 1;
         }
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        auto writer = vorl::createWavWriter (std::move (stream), sampleRate, 2, 24);
         if (writer == nullptr)
             return 1;
-        stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "PluginHost.h"
 #include "Settings.h"
+#include "WavWriter.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -39,7 +40,7 @@ namespace vorl
 
                 if (option == "--block")
                 {
-                    if (! n || *n < 1 || *n > 65536 || *n != std::floor (*n))
+                    if (! n || *n < 1 || *n > 65536 || std::floor (*n) < *n)
                     {
                         err = "--block needs a whole number of samples from 1 to 65536, got '" + *v + "'";
                         return false;
@@ -169,11 +170,9 @@ namespace vorl
             if (stream == nullptr)
                 return fail ("render: cannot write to " + o.output.getParentDirectory().getFullPathName());
 
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            auto writer = createWavWriter (std::move (stream), sampleRate, 2, 32);
             if (writer == nullptr)
                 return fail ("render: cannot create a WAV writer for " + juce::String (sampleRate) + " Hz");
-            stream.release(); // the writer owns it now
 
             plugin.setPlayConfigDetails (2, 2, sampleRate, o.blockSize);
             plugin.prepareToPlay (sampleRate, o.blockSize);

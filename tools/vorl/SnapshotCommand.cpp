@@ -33,7 +33,7 @@ namespace vorl
 
                 const auto w = parseNumber (v->upToFirstOccurrenceOf ("x", false, true));
                 const auto h = parseNumber (v->fromFirstOccurrenceOf ("x", false, true));
-                if (! v->containsChar ('x') || ! w || ! h || *w != std::floor (*w) || *h != std::floor (*h)
+                if (! v->containsChar ('x') || ! w || ! h || std::floor (*w) < *w || std::floor (*h) < *h
                     || *w < 860 || *w > 1600 || *h < 540 || *h > 1000)
                 {
                     err = "--size needs WIDTHxHEIGHT within 860x540 ... 1600x1000, got '" + *v + "'";
