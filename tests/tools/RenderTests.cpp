@@ -181,22 +181,41 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
     EXPECT_EQ (dir.getChildFile ("existing.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
 
-// vorl snapshot: the hosted editor in a window on a virtual X server, saved as a picture.
+// vorl snapshot: the hosted editor in a window on a virtual X server, saved as a picture, at the
+// size the editor opens with (no resize after the window appears) and at an asked size.
 TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
 {
-    const auto picture = dir.getChildFile ("editor.png");
     const juce::String xvfb = "xvfb-run -a -s '-screen 0 1700x1100x24'";
 
-    const auto run = runVorl (dir, { "snapshot", picture.getFullPathName(), "--size", "860x540", "--set", "chord=MAYOR" }, xvfb);
-    ASSERT_EQ (run.exitCode, 0) << run.err;
+    struct Size
+    {
+        juce::StringArray args;
+        int width, height;
+        juce::Point<int> chordBoxOutline, litMeterSegment;
+    };
+    const Size sizes[] = {
+        { {}, 980, 600, { 32, 454 + 15 }, { 882 + 14, 92 + 450 - 5 } },
+        { { "--size", "860x540" }, 860, 540, { 32, 394 + 15 }, { 762 + 14, 92 + 390 - 5 } },
+    };
 
-    const auto image = juce::ImageFileFormat::loadFrom (picture);
-    ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), 860);
-    EXPECT_EQ (image.getHeight(), 540);
-    EXPECT_EQ (image.getPixelAt (36, 200), juce::Colour (0xff0a0c10));               // the display's background
-    EXPECT_EQ (image.getPixelAt (32, 394 + 15), juce::Colour (0xff7a87a3));          // the chord box outline
-    EXPECT_EQ (image.getPixelAt (762 + 14, 92 + 390 - 5), juce::Colour (0xffffc46a)); // a lit meter segment
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.width);
+        const auto picture = dir.getChildFile ("editor-" + juce::String (size.width) + ".png");
+        juce::StringArray args { "snapshot", picture.getFullPathName(), "--set", "chord=MAYOR" };
+        args.addArray (size.args);
+
+        const auto run = runVorl (dir, args, xvfb);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), size.width);
+        EXPECT_EQ (image.getHeight(), size.height);
+        EXPECT_EQ (image.getPixelAt (36, 200), juce::Colour (0xff0a0c10)); // the display's background
+        EXPECT_EQ (image.getPixelAt (size.chordBoxOutline.x, size.chordBoxOutline.y), juce::Colour (0xff7a87a3));
+        EXPECT_EQ (image.getPixelAt (size.litMeterSegment.x, size.litMeterSegment.y), juce::Colour (0xffffc46a));
+    }
 
     struct Case
     {
@@ -204,6 +223,7 @@ TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
         juce::String prefix;
         const char* mentions;
     };
+    const auto picture = dir.getChildFile ("editor-860.png"); // written above: replaced only with --force
     const Case cases[] = {
         { { "snapshot", picture.getFullPathName() }, xvfb, "--force" },
         { { "snapshot", dir.getChildFile ("b.png").getFullPathName(), "--size", "700x500" }, xvfb, "--size" },

@@ -133,7 +133,7 @@ int main()
     }
 
     const juce::Point<int> windowAt (40, 40);
-    vorl::EditorWindow window (*editor, windowAt);
+    vorl::EditorWindow window (*desktop, *editor, windowAt);
 
     // Points on screen, from the editor's layout at 980 x 600.
     auto onScreen = [&] (int x, int y) { return editor->getScreenPosition() + juce::Point<int> (x, y); };

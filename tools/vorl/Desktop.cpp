@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace vorl
@@ -67,8 +68,24 @@ namespace vorl
         return result;
     }
 
-    EditorWindow::EditorWindow (juce::Component& content, juce::Point<int> topLeft)
-        : juce::DocumentWindow ("Vantrel Vorl", juce::Colours::black, 0, false)
+    void Desktop::wake (const juce::Component& window) const
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return;
+
+        auto* display = connection->display;
+        const auto handle = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+        const auto atom = XInternAtom (display, "_VORL_WAKE", False);
+        const long value = 1;
+        XChangeProperty (display, handle, atom, XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&value), 1);
+        XFlush (display);
+    }
+
+    EditorWindow::EditorWindow (const Desktop& d, juce::Component& content, juce::Point<int> topLeft)
+        : juce::DocumentWindow ("Vantrel Vorl", juce::Colours::black, 0, false),
+          desktop (d)
     {
         setUsingNativeTitleBar (false);
         setTitleBarHeight (0);
@@ -76,11 +93,19 @@ namespace vorl
         setTopLeftPosition (topLeft);
         addToDesktop (0);
         setVisible (true);
+        desktop.wake (*this);
+        startTimerHz (50);
     }
 
     EditorWindow::~EditorWindow()
     {
+        stopTimer();
         clearContentComponent();
+    }
+
+    void EditorWindow::timerCallback()
+    {
+        desktop.wake (*this);
     }
 
     bool runMessageLoopUntil (std::function<bool()> done, int timeoutMs)

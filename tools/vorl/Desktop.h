@@ -20,6 +20,10 @@ namespace vorl
         // The screen's pixels in an area, as an opaque RGB image.
         juce::Image grab (juce::Rectangle<int> screenArea) const;
 
+        // Sends the window's own X connection an event (a change of a property of ours on the
+        // window), so that its event loop wakes and delivers whatever events it holds.
+        void wake (const juce::Component& window) const;
+
     private:
         struct Connection;
         std::unique_ptr<Connection> connection;
@@ -27,11 +31,23 @@ namespace vorl
     };
 
     // A plain top-level window without decorations that shows one component at a fixed place.
-    class EditorWindow : public juce::DocumentWindow
+    //
+    // A hosted plug-in's editor lives in an embedded X window, which the framework's window code
+    // (JUCE 8) maps only once it has handled the X event telling it the plug-in's window exists.
+    // Xlib often reads that event into its queue while the framework waits on another reply, and
+    // the framework's loop dispatches X events only when the connection's socket has something to
+    // read: on a desktop, pointer motion and a window manager make sure it soon has; on a bare X
+    // server nothing may ever arrive, and the editor stays an unmapped grey area. The window
+    // therefore wakes its connection on every tick of a 50 Hz timer while it is open.
+    class EditorWindow : public juce::DocumentWindow, private juce::Timer
     {
     public:
-        EditorWindow (juce::Component& content, juce::Point<int> topLeft);
+        EditorWindow (const Desktop& desktop, juce::Component& content, juce::Point<int> topLeft);
         ~EditorWindow() override;
+
+    private:
+        void timerCallback() override;
+        const Desktop& desktop;
     };
 
     // Runs the message loop until `done` returns true (polled every 20 ms) or the time is up, and

@@ -119,7 +119,7 @@ namespace vorl
 
         juce::Image picture;
         {
-            EditorWindow window (*editor, { 0, 0 });
+            EditorWindow window (*desktop, *editor, { 0, 0 });
             editor->setSize (o.width, o.height);
 
             const auto start = juce::Time::getMillisecondCounter();
