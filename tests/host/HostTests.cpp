@@ -100,8 +100,9 @@ TEST (Host, SeesTheIdentityBusesAndTail)
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());
-    // The plug-in has a single unnamed program; JUCE's VST 3 wrapper publishes a program list only
-    // for more than one, so a VST 3 host sees none.
+    // The plug-in has one program, "Default". The wrapper publishes it in a program list, but adds
+    // the program-change parameter only for more than one program, and JUCE's hosting finds
+    // programs through that parameter, so this host lists none.
     EXPECT_EQ (p.getNumPrograms(), 0);
 
     ASSERT_EQ (p.getBusCount (true), 1);

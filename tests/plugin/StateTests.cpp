@@ -87,6 +87,12 @@ TEST (State, FreshBlobHasTheEnvelopeAndTenDefaultChildren)
         seen[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value", -1000.0);
     }
     EXPECT_EQ (seen, defaults);
+
+    // What the audio thread reads is the same exact default (not 30.0000019 for a damping of 30).
+    Values raw;
+    for (const auto& [id, value] : defaults)
+        raw[id] = p.apvts.getRawParameterValue (id)->load();
+    EXPECT_EQ (raw, defaults);
 }
 
 TEST (State, RoundTripReproducesEveryValue)
