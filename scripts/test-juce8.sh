@@ -14,7 +14,8 @@ build_dir=${VORL_JUCE8_BUILD_DIR:-build-juce8}
 [ -f "$tarball" ] || { echo "test-juce8: no JUCE tarball at $tarball" >&2; exit 2; }
 
 mkdir -p "$build_dir"
-top=$(tar -tzf "$tarball" | head -n 1 | cut -d/ -f1)
+# The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
+top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
 [ -n "$top" ] || { echo "test-juce8: $tarball holds no JUCE tree" >&2; exit 2; }
 if [ ! -f "$build_dir/$top/CMakeLists.txt" ]; then
     tar -xzf "$tarball" -C "$build_dir"
