@@ -287,9 +287,9 @@ TEST (State, DeeplyNestedStatesAreRefusedBeforeParsing)
     restore (p, makeStateBlob (nestedState (good, 14)));
     EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 
-    // Angle brackets inside attribute values, comments and declarations do not count as nesting.
+    // Angle brackets inside attribute values, comments and processing instructions do not count as nesting.
     VantrelVorlProcessor q;
-    auto withNoise = good.replace ("<PARAMETERS", "<?xml version=\"1.0\"?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
+    auto withNoise = good.replace ("<PARAMETERS", "<?vorl <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
     restore (q, makeStateBlob (withNoise));
     EXPECT_EQ (q.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 }
