@@ -6,6 +6,7 @@ set -euo pipefail
 VORL_PACKAGES=(
     build-essential cmake pkg-config
     juce-modules-source juce-tools          # JUCE 7.0.5 with its CMake package and juceaide
+    libexpat1-dev                           # the XML parser that reads saved states
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests

@@ -65,10 +65,11 @@ for kind in "${kinds[@]}"; do
             rm -rf build-address/corpus
             build-address/tests/sanitizers/vorl_fuzz_seeds build-address/corpus
             echo "== address: fuzzing the saved state for ${VORL_FUZZ_SECONDS:-60} s"
+            # -timeout: an input that takes 5 s is a finding (a hang), not a slow case to wait out.
             symbolizer=$(command -v llvm-symbolizer-$version || command -v llvm-symbolizer || true)
             ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_SYMBOLIZER_PATH="$symbolizer" \
                 build-address/tests/sanitizers/vorl_state_fuzzer build-address/corpus \
-                -max_total_time="${VORL_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+                -max_total_time="${VORL_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=5 -rss_limit_mb=4096 \
                 -artifact_prefix=build-address/ \
                 -print_final_stats=1 > build-address/fuzz.log 2>&1 || { tail -n 60 build-address/fuzz.log; exit 1; }
             grep -E "^(#[0-9]+.*DONE|Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)" build-address/fuzz.log || tail -n 5 build-address/fuzz.log

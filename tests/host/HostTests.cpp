@@ -4,6 +4,7 @@
 #include "plugin/PluginProcessor.h"
 #include "support/ReferenceParams.h"
 #include "support/StateBlob.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,31 @@ TEST (Host, MalformedChunksLeaveEveryValueAlone)
 
     restore (*p, noise);
     EXPECT_EQ (texts (*p), before);
+}
+
+// Chunks that hung the framework's XML parser for good, on either framework: one not well-formed, one
+// well-formed (a processing instruction followed by text). Restored through the host they return
+// (a hang fails the run), and nothing changes, the next save included.
+TEST (Host, ChunksThatHungTheXmlParserReturnAndChangeNothing)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    setText (*p, "note", "70");
+    setText (*p, "output", "-3");
+    const auto good = save (*p);
+    const auto before = texts (*p);
+    const auto chunkBefore = componentChunk (good);
+    ASSERT_EQ (stateContent (chunkBefore).size(), 11u);
+
+    for (const auto* text : { "<PARAMETERS><?\?>></PARAMETERS>", "<PARAMETERS><?x?>text</PARAMETERS>" })
+    {
+        {
+            Watchdog watchdog (juce::String ("restoring the chunk " + juce::String (text) + " through the host").toStdString());
+            restore (*p, withComponentChunk (good, makeStateBlob (text)));
+        }
+        EXPECT_EQ (texts (*p), before) << text;
+        EXPECT_EQ (stateContent (componentChunk (save (*p))), stateContent (chunkBefore)) << text;
+    }
 }
 
 TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)

@@ -1,6 +1,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "support/StateBlob.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -293,9 +294,9 @@ TEST (State, DeeplyNestedStatesAreRefusedBeforeParsing)
     restore (p, makeStateBlob (nestedState (good, 14)));
     EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 
-    // Angle brackets inside attribute values, comments and declarations do not count as nesting.
+    // Angle brackets inside attribute values, comments and processing instructions do not count as nesting.
     VantrelVorlProcessor q;
-    auto withNoise = good.replace ("<PARAMETERS", "<?xml version=\"1.0\"?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
+    auto withNoise = good.replace ("<PARAMETERS", "<?vorl <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
     restore (q, makeStateBlob (withNoise));
     EXPECT_EQ (q.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 }
@@ -470,4 +471,117 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
             EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << text << " " << id;
         }
     }
+}
+
+namespace
+{
+    // A state blob around text that need not be UTF-8: the magic, the length, the bytes and a zero.
+    juce::MemoryBlock blobOfBytes (const std::string& bytes)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) bytes.size());
+        out.write (bytes.data(), bytes.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+}
+
+// States that hung, crashed or confused the restore when the framework's XML parser read them, and
+// a few more of their kind. Each returns promptly (a hang fails the run) and changes nothing: every
+// parameter keeps its value and the next save holds what the one before held.
+TEST (State, HostileStatesReturnPromptlyAndChangeNothing)
+{
+    // Every parameter away from its default but LFO depth, so that a value no double can hold,
+    // which means the default, changes nothing either.
+    auto prepare = [] (VantrelVorlProcessor& p)
+    {
+        moveAwayFromDefaults (p);
+        setRaw (p, ParamIDs::lfoDepth, 0.0f);
+    };
+
+    VantrelVorlProcessor source;
+    prepare (source);
+    const auto saved = blobText (save (source)).toStdString();
+    ASSERT_EQ (stateContent (save (source)).size(), 11u); // the root and ten children
+
+    const auto cut = saved.find ("id=\"fine\"");
+    auto inserted = [&] (const std::string& bytes) { return saved.substr (0, cut) + bytes + saved.substr (cut); };
+    auto lfoDepthValue = [&] (const std::string& value)
+    {
+        const auto at = saved.find ("id=\"lfoDepth\" value=\"") + 21;
+        return saved.substr (0, at) + value + saved.substr (saved.find ('"', at));
+    };
+
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "</a>";
+    const auto firstEnd = saved.find ("/>");
+    const auto nested = saved.substr (0, firstEnd) + ">" + deep + "</PARAM>" + saved.substr (firstEnd + 2);
+
+    const std::pair<const char*, std::string> cases[] = {
+        { "a processing instruction without a target", "<PARAMETERS><?\?>></PARAMETERS>" },
+        { "a processing instruction followed by text", "<PARAMETERS><?x?>text</PARAMETERS>" },
+        { "malformed tags", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PAR=xchord\" vad=v<?xml version=\"1\". "
+                            "encoding=\"UTF-8\"?>!<PA0\"output\" valueS>" },
+        { "bytes that are not UTF-8", inserted (std::string (120, '\xff')) },
+        { "a UTF-8 sequence cut off at the end", saved.substr (0, saved.size() - 2) + "\xc3" },
+        { "an overlong UTF-8 form", inserted ("\xc1\xb2") },
+        { "a malformed character reference", "<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>" },
+        { "an attribute named twice", inserted ("id=\"note\" ") },
+        { "200 000 nested elements", nested },
+        { "a value no double can hold", lfoDepthValue ("1e9999999999") },
+        { "entities that expand a billion times",
+          "<!DOCTYPE PARAMETERS [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+          "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+          "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><PARAMETERS x=\"&i;\"/>" },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        VantrelVorlProcessor p;
+        prepare (p);
+        const auto before = values (p);
+        const auto savedBefore = save (p);
+        {
+            Watchdog watchdog (std::string ("restoring a state with ") + what);
+            restore (p, blobOfBytes (text));
+        }
+        EXPECT_EQ (values (p), before) << what;
+        EXPECT_EQ (stateContent (save (p)), stateContent (savedBefore)) << what;
+    }
+}
+
+// The envelope is read as the framework reads its own: the text ends at the first zero byte, also
+// when the length field covers more.
+TEST (State, TextEndsAtTheFirstZeroByte)
+{
+    const juce::String text ("<PARAMETERS><PARAM id=\"note\" value=\"70\"/></PARAMETERS>");
+
+    for (const auto& blob : { makeStateBlob (text, 100000), makeStateBlob (text + "\n", text.length() + 20) })
+    {
+        VantrelVorlProcessor p;
+        auto withTail = blob;
+        withTail.append ("<junk", 5);
+        restore (p, withTail);
+        EXPECT_EQ (values (p)["note"], 70.0f);
+    }
+}
+
+// Attributes are read as text whatever their names. The framework's own conversion decodes those
+// named "base64:..." into binary data of the length written in front of it, -1 meaning all memory.
+TEST (State, AttributesNamedBase64StayText)
+{
+    VantrelVorlProcessor p;
+    restore (p, makeStateBlob ("<PARAMETERS base64:all=\"-1.AAAA\"><PARAM id=\"mix\" value=\"100\" base64:big=\"2000000000.AAAA\"/>"
+                               "</PARAMETERS>"));
+    EXPECT_EQ (values (p)["mix"], 100.0f);
+
+    const auto text = blobText (save (p));
+    EXPECT_TRUE (text.contains ("base64:all=\"-1.AAAA\"")) << text;
+    EXPECT_TRUE (text.contains ("base64:big=\"2000000000.AAAA\"")) << text;
 }

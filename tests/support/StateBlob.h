@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <set>
 
 // Builds state blobs the way the plug-in's chunk envelope lays them out: the magic "VC2!", a
 // little-endian 32-bit length, the text and a terminating zero. Tests use it to craft states that
@@ -27,4 +28,22 @@ inline juce::String blobText (const juce::MemoryBlock& blob)
     const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8,
                                    (int) juce::jmin (length, blob.getSize() - 8));
+}
+
+// What a state blob written by the plug-in holds, whatever the order of its elements: the root's tag
+// and attributes, then each child element as single-line XML. Two saves of the same parameter tree
+// compare equal although a restore may have put the children in another order.
+inline std::multiset<juce::String> stateContent (const juce::MemoryBlock& blob)
+{
+    std::multiset<juce::String> content;
+    auto xml = juce::parseXML (blobText (blob));
+    if (xml == nullptr)
+        return content;
+
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    for (auto* child : xml->getChildIterator())
+        content.insert (child->toString (format));
+    xml->deleteAllChildElements();
+    content.insert ("root " + xml->toString (format));
+    return content;
 }
