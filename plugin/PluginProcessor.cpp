@@ -141,8 +141,10 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
     // One pass over our parameters makes the tree safe and complete before it is handed over:
     // - A value is read as the leading decimal number of its text (0 when there is none), as the
     //   parameter tree would read it, but without the framework's number parser, whose exponent
-    //   overflows a signed integer on text like "1e9999999999" (found by fuzzing), and whatever the
-    //   host's locale. A value that is not a finite number counts as missing: the default.
+    //   overflows a signed integer on text like "1e9999999999", and whatever the host's locale. A
+    //   value that is not a finite number counts as missing: the default. The parameter tree reads
+    //   the value of every child that names a parameter, so a state naming one twice has both read
+    //   this way (the tree takes the last, as it always has).
     // - The parameter tree resets a parameter whose child is missing to its default and then saves
     //   that child without a value. A state that lacks a parameter (an older or hand-edited
     //   project) must leave it where it is and come out complete, so the missing child is added
@@ -153,8 +155,16 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
         if (ranged == nullptr)
             continue;
 
-        if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid())
+        const juce::var id (ranged->paramID);
+        auto present = false;
+
+        for (auto child : state)
         {
+            if (child.getProperty ("id") != id)
+                continue;
+
+            present = true;
+
             if (const auto& value = child.getProperty ("value"); value.isString())
             {
                 const auto number = SavedState::leadingNumber (value.toString().toStdString());
@@ -162,7 +172,8 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
                                    nullptr);
             }
         }
-        else
+
+        if (! present)
         {
             juce::ValueTree added ("PARAM");
             added.setProperty ("id", ranged->paramID, nullptr);

@@ -471,6 +471,15 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
             EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << text << " " << id;
         }
     }
+
+    // A parameter named twice: the parameter tree takes the last child, and reads it by the same rule.
+    {
+        VantrelVorlProcessor p;
+        restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"20\"/><PARAM id=\"mix\" value=\"1e9999999999\"/>"
+                                   "<PARAM id=\"note\" value=\"61\"/><PARAM id=\"note\" value=\"62abc\"/></PARAMETERS>"));
+        EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::mix)->load(), 60.0f);
+        EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::note)->load(), 62.0f);
+    }
 }
 
 namespace

@@ -112,6 +112,7 @@ int main (int argc, char* argv[])
     write ("malformed-reference", envelope ("<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>"));
     write ("attribute-twice", envelope (text.replace ("id=\"damping\"", "id=\"damping\" id=\"note\"")));
     write ("long-exponent", envelope (text.replace ("value=\"85.0\"", "value=\"1e9999999999\"").replace ("value=\"60.0\"", "value=\"-1e-9999999999\"")));
+    write ("long-exponent-named-twice", envelope (text.replace ("</PARAMETERS>", "<PARAM id=\"mix\" value=\"-1e-9998999999\"/></PARAMETERS>")));
     write ("entity-declarations", envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                                             "<PARAMETERS x=\"&b;\"/>"));
     write ("base64-attributes", envelope (text.replace ("<PARAMETERS>", "<PARAMETERS base64:all=\"-1.AAAA\" base64:big=\"2000000000.AAAA\">")));
