@@ -241,7 +241,7 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
     b.smallSwing = std::abs (depth) <= 1.0;
 
 #if VORL_AVX2_COPY
-    if (useWideVectors && __builtin_cpu_supports ("avx2"))
+    if (wideVectors && __builtin_cpu_supports ("avx2"))
     {
         processRunsAvx2 (left, right, numSamples, b);
         return;

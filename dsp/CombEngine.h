@@ -51,9 +51,9 @@ public:
     // per-run scratch arrays live on the stack).
     static constexpr int runLength = 64;
 
-    // Lets the AVX2 copy of the loops be used where the processor has AVX2 (both copies give the
-    // same output; tests switch this off to compare them).
-    static inline bool useWideVectors = true;
+    // Whether this engine may run the AVX2 copy of its loops where the processor has AVX2 (on by
+    // default; both copies give the same output, which tests check by turning it off on one).
+    void setWideVectors (bool allowed) noexcept { wideVectors = allowed; }
 
     // Rates of 1000 Hz or less are treated as 44100 Hz so that a bogus host rate still gives
     // a usable delay range.
@@ -64,6 +64,8 @@ public:
 
 private:
     // What process() works out once per block from the snapshot.
+    bool wideVectors = true;
+
     struct BlockSetup
     {
         int32_t count = 1;                              // combs per channel

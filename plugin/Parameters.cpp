@@ -44,6 +44,45 @@ namespace
     }
 }
 
+namespace
+{
+    const std::atomic<float>& rawValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+    {
+        auto* value = tree.getRawParameterValue (id);
+        jassert (value != nullptr); // every ID in ParamIDs is in the layout below
+        return *value;
+    }
+}
+
+ParameterHandles::ParameterHandles (const juce::AudioProcessorValueTreeState& tree)
+    : note (rawValue (tree, ParamIDs::note)),
+      fine (rawValue (tree, ParamIDs::fine)),
+      chord (rawValue (tree, ParamIDs::chord)),
+      feedback (rawValue (tree, ParamIDs::feedback)),
+      damping (rawValue (tree, ParamIDs::damping)),
+      lfoRate (rawValue (tree, ParamIDs::lfoRate)),
+      lfoDepth (rawValue (tree, ParamIDs::lfoDepth)),
+      stereo (rawValue (tree, ParamIDs::stereo)),
+      mix (rawValue (tree, ParamIDs::mix)),
+      output (rawValue (tree, ParamIDs::output))
+{
+}
+
+CombParams readCombParams (const ParameterHandles& h) noexcept
+{
+    CombParams p;
+    p.pitch = h.note.load() + h.fine.load() * 0.01f;
+    p.chord = (std::int32_t) h.chord.load();
+    p.feedback = h.feedback.load() * 0.01f;
+    p.damping = h.damping.load() * 0.01f;
+    p.lfoRate = h.lfoRate.load();
+    p.lfoDepth = h.lfoDepth.load() * 0.01f;
+    p.stereo = h.stereo.load() / 360.0f;
+    p.mix = h.mix.load() * 0.01f;
+    p.outputDb = h.output.load();
+    return p;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;

@@ -48,35 +48,6 @@ void VantrelVorlProcessor::prepareToPlay (double sampleRate, int)
 // The delay lines stay allocated until the next prepareToPlay or destruction.
 void VantrelVorlProcessor::releaseResources() {}
 
-CombParams VantrelVorlProcessor::readParameters() const noexcept
-{
-    // One atomic load per parameter and block; nothing here allocates or locks.
-    auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id)->load(); };
-
-    const auto note = raw (ParamIDs::note);
-    const auto fine = raw (ParamIDs::fine);
-    const auto chord = raw (ParamIDs::chord);
-    const auto feedback = raw (ParamIDs::feedback);
-    const auto damping = raw (ParamIDs::damping);
-    const auto lfoRate = raw (ParamIDs::lfoRate);
-    const auto lfoDepth = raw (ParamIDs::lfoDepth);
-    const auto stereo = raw (ParamIDs::stereo);
-    const auto mix = raw (ParamIDs::mix);
-    const auto output = raw (ParamIDs::output);
-
-    CombParams p;
-    p.pitch = note + fine * 0.01f;
-    p.chord = (std::int32_t) chord;
-    p.feedback = feedback * 0.01f;
-    p.damping = damping * 0.01f;
-    p.lfoRate = lfoRate;
-    p.lfoDepth = lfoDepth * 0.01f;
-    p.stereo = stereo / 360.0f;
-    p.mix = mix * 0.01f;
-    p.outputDb = output;
-    return p;
-}
-
 void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) VORL_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
@@ -86,7 +57,7 @@ void VantrelVorlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (numSamples <= 0 || buffer.getNumChannels() < 2)
         return;
 
-    const auto params = readParameters();
+    const auto params = readCombParams (parameters);
     engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params);
     publishDisplayFeed (buffer, params.lfoRate);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CombEngine.h"
+#include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,6 +50,9 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    // The parameters' raw values, looked up once; the audio thread and the editor read them here.
+    const ParameterHandles parameters { apvts };
+
     // Published once per processed block for the editor; read on the message thread.
     std::atomic<float> displayLfoPhase { 0.0f };
     std::atomic<float> levelLeftDb { -100.0f };
@@ -62,7 +66,6 @@ private:
     double currentSampleRate = 48000.0;
     double blockLfoPhase = 0.0;
 
-    CombParams readParameters() const noexcept;
     void publishDisplayFeed (const juce::AudioBuffer<float>&, float lfoRateHz) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelVorlProcessor)

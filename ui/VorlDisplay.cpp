@@ -71,7 +71,7 @@ int VorlDisplay::dragTarget (int startNote, int distanceX) noexcept
 
 juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 {
-    const auto rootHz = 440.0 * std::pow (2.0, ((double) root - 69.0) / 12.0);
+    const auto rootHz = noteToFrequency ((double) root);
     const auto& names = getChordNames();
 
     auto text = noteName (juce::roundToInt (std::round (root))) + "  " + juce::String (rootHz, 1) + " Hz  -  "
@@ -85,14 +85,12 @@ juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 
 void VorlDisplay::paint (juce::Graphics& g)
 {
-    auto& tree = processorRef.apvts;
-    auto raw = [&tree] (const juce::String& id) { return tree.getRawParameterValue (id)->load(); };
-
-    const auto root = raw (ParamIDs::note) + raw (ParamIDs::fine) * 0.01f;
-    const auto chord = (int) raw (ParamIDs::chord);
-    const auto fb = raw (ParamIDs::feedback) * 0.01f;
-    const auto damp = raw (ParamIDs::damping) * 0.01f;
-    const auto depth = raw (ParamIDs::lfoDepth) * 0.01f;
+    const auto params = readCombParams (processorRef.parameters);
+    const auto root = params.pitch;
+    const auto chord = (int) params.chord;
+    const auto fb = params.feedback;
+    const auto damp = params.damping;
+    const auto depth = params.lfoDepth;
     const auto lfo = std::sin (processorRef.displayLfoPhase.load());
 
     const auto W = (float) getWidth(), H = (float) getHeight();
@@ -132,7 +130,7 @@ void VorlDisplay::paint (juce::Graphics& g)
     for (int j = n - 1; j >= 0; --j)
     {
         const auto note = (float) getChordInterval (c, juce::jmin (j, 3)) + root;
-        const auto fj = 440.0 * std::pow (2.0, ((double) note - 69.0) / 12.0) * lfoRatio;
+        const auto fj = noteToFrequency ((double) note) * lfoRatio;
         const auto rowY = firstRowY + rowSpacing * (float) j;
         const auto colour = baseColour.withRotatedHue (0.06f * (float) j).withAlpha ((juce::uint8) (j == 0 ? 255 : 140));
 
@@ -195,7 +193,7 @@ void VorlDisplay::paint (juce::Graphics& g)
 // Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture.
 void VorlDisplay::mouseDown (const juce::MouseEvent&)
 {
-    dragStartNote = (int) processorRef.apvts.getRawParameterValue (ParamIDs::note)->load();
+    dragStartNote = (int) processorRef.parameters.note.load();
 
     if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
         note->beginChangeGesture();

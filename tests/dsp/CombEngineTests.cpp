@@ -45,7 +45,7 @@ namespace
         return e;
     }
 
-    double frequencyOf (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
+    double frequencyOf (double note) { return noteToFrequency (note); }
 }
 
 TEST (CombEngine, ConstructionAndPrepare)

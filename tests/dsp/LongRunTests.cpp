@@ -171,8 +171,8 @@ TEST (CombEngineLongRun, BothCompiledCopiesGiveIdenticalOutput)
 
         for (const bool wide : { false, true })
         {
-            CombEngine::useWideVectors = wide;
             auto engine = std::make_unique<CombEngine>();
+            engine->setWideVectors (wide);
             engine->prepare (rate);
             auto& out = outputs[wide ? 1 : 0];
             out = input;
@@ -183,7 +183,6 @@ TEST (CombEngineLongRun, BothCompiledCopiesGiveIdenticalOutput)
             });
         }
 
-        CombEngine::useWideVectors = true;
         EXPECT_EQ (0, std::memcmp (outputs[0].left.data(), outputs[1].left.data(), total * sizeof (float))) << chord;
         EXPECT_EQ (0, std::memcmp (outputs[0].right.data(), outputs[1].right.data(), total * sizeof (float))) << chord;
     }

@@ -168,3 +168,33 @@ TEST (Parameters, ValuesSnapToTheirStepsAndLfoRateIsSkewed)
         EXPECT_NEAR (steps, std::round (steps), 1.0e-3);
     }
 }
+
+// What the engine runs with, for values entered as a host shows them: the unit conversions that the
+// processor, the teeth display and the tests share.
+TEST (Parameters, EngineSettingsFollowTheParametersInTheEnginesUnits)
+{
+    VantrelVorlProcessor p;
+    const std::pair<const juce::String*, const char*> settings[] = {
+        { &ParamIDs::note, "A#4" }, { &ParamIDs::fine, "-37" },    { &ParamIDs::chord, "SEPTIMA" },
+        { &ParamIDs::feedback, "-40" }, { &ParamIDs::damping, "75" }, { &ParamIDs::lfoRate, "2.5" },
+        { &ParamIDs::lfoDepth, "20" }, { &ParamIDs::stereo, "135" }, { &ParamIDs::mix, "35" },
+        { &ParamIDs::output, "-6.5" },
+    };
+    for (const auto& [id, text] : settings)
+        setText (p, *id, text);
+
+    const auto c = readCombParams (p.parameters);
+    EXPECT_FLOAT_EQ (c.pitch, 70.0f - 0.37f);
+    EXPECT_EQ (c.chord, 5);
+    EXPECT_FLOAT_EQ (c.feedback, -0.4f);
+    EXPECT_FLOAT_EQ (c.damping, 0.75f);
+    EXPECT_NEAR (c.lfoRate, 2.5f, 0.005f);
+    EXPECT_FLOAT_EQ (c.lfoDepth, 0.2f);
+    EXPECT_FLOAT_EQ (c.stereo, 135.0f / 360.0f);
+    EXPECT_FLOAT_EQ (c.mix, 0.35f);
+    EXPECT_FLOAT_EQ (c.outputDb, -6.5f);
+
+    // The handles read the tree's live values, not a copy taken when they were made.
+    setText (p, ParamIDs::chord, "QUINTA");
+    EXPECT_EQ (readCombParams (p.parameters).chord, 1);
+}

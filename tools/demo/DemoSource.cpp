@@ -1,6 +1,7 @@
 // Writes the demo input: a few bars of plucked notes over soft drum hits, synthesised here so the
 // project needs no sample files. The install script renders it through the installed plug-in.
 
+#include "dsp/Chords.h"
 #include "tools/vorl/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,7 +17,7 @@ namespace
     // Karplus-Strong string: a burst of noise circulating in a short averaging delay line.
     void addPluck (juce::AudioBuffer<float>& out, double startSeconds, double midiNote, float gain, float pan, juce::Random& rng)
     {
-        const auto freq = 440.0 * std::pow (2.0, (midiNote - 69.0) / 12.0);
+        const auto freq = noteToFrequency (midiNote);
         const auto period = juce::jmax (2, (int) std::lround (sampleRate / freq));
         std::vector<float> line ((size_t) period);
         for (auto& s : line)
