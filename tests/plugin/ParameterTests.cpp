@@ -175,7 +175,7 @@ TEST (Parameters, EngineSettingsFollowTheParametersInTheEnginesUnits)
 {
     VantrelVorlProcessor p;
     const std::pair<const juce::String*, const char*> settings[] = {
-        { &ParamIDs::note, "A#4" }, { &ParamIDs::fine, "-37" },    { &ParamIDs::chord, "SEPTIMA" },
+        { &ParamIDs::note, "70" }, { &ParamIDs::fine, "-37" },    { &ParamIDs::chord, "SEPTIMA" },
         { &ParamIDs::feedback, "-40" }, { &ParamIDs::damping, "75" }, { &ParamIDs::lfoRate, "2.5" },
         { &ParamIDs::lfoDepth, "20" }, { &ParamIDs::stereo, "135" }, { &ParamIDs::mix, "35" },
         { &ParamIDs::output, "-6.5" },
