@@ -16,7 +16,7 @@ namespace
     // feedback or gain silences the plug-in for good. Every one of those paths converts the value
     // through the parameter's range, so the range is where a non-finite value is caught: it
     // becomes the parameter's default, as if it were missing. Finite values go through a plain copy
-    // of the range, so they convert, snap and skew exactly as before.
+    // of the range, so they convert, snap and skew exactly as the plain range does.
     juce::NormalisableRange<float> finiteOnly (juce::NormalisableRange<float> plain, float defaultValue)
     {
         juce::NormalisableRange<float> range (

@@ -352,7 +352,7 @@ TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
             EXPECT_FALSE (blobText (save (p)).containsIgnoreCase ("inf")) << id;
         }
 
-        // Finite values outside the range are limited as before, not reset.
+        // Finite values outside the range are limited to it, not reset.
         param->setValueNotifyingHost (param->getValueForText ("1e9"));
         EXPECT_EQ (raw(), param->getNormalisableRange().end) << id;
     }
@@ -383,7 +383,7 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
         text.substr (0, text.size() - 2) + "\xc3",                             // a sequence cut off at the end
         text.substr (0, cut) + "\xe2\x82" + text.substr (cut),                 // a sequence missing its last byte
         text.substr (0, cut) + "\x80" + text.substr (cut),                     // a continuation byte out of place
-        text.substr (0, cut) + "\xc1\xb2" + text.substr (cut),                 // an overlong form (found by fuzzing)
+        text.substr (0, cut) + "\xc1\xb2" + text.substr (cut),                 // an overlong form
         text.substr (0, cut) + "\xed\xa0\x80" + text.substr (cut),             // a surrogate
         text.substr (0, cut) + "\xf4\x90\x80\x80" + text.substr (cut),         // above U+10FFFF
     };
@@ -397,7 +397,7 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
         EXPECT_EQ (values (p), before);
     }
 
-    // An attribute named twice is not well-formed XML either (found by fuzzing: a PARAM with two ids).
+    // An attribute named twice is not well-formed XML either (a PARAM with two ids).
     {
         VantrelVorlProcessor p;
         moveAwayFromDefaults (p);
@@ -444,7 +444,7 @@ TEST (State, MalformedTagsAreRefusedWithoutHanging)
 }
 
 // Values are read as the leading decimal number of their text, whatever the locale, and a number no
-// double can hold (whose exponent overflows the framework's parser, found by fuzzing) means the default.
+// double can hold (whose exponent overflows the framework's parser) means the default.
 TEST (State, ValuesAreReadAsTheirLeadingNumber)
 {
     const std::pair<const char*, float> cases[] = {

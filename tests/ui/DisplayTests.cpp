@@ -66,7 +66,7 @@ namespace
     };
 }
 
-TEST (DisplayGeometry, WorkedExampleNumbers)
+TEST (DisplayGeometry, PlotGridAndToothGeometryAtTheOpeningSize)
 {
     const auto plot = VorlDisplay::plotFor (818.0f, 306.0f);
     EXPECT_EQ (plot.width, 786.0f);
@@ -100,7 +100,7 @@ TEST (DisplayGeometry, WorkedExampleNumbers)
         EXPECT_EQ (VorlDisplay::dragTarget (57, dx), note) << dx;
 }
 
-TEST_F (DisplayTest, WorkedExampleOneCombAtTwoHundredTwentyHertz)
+TEST_F (DisplayTest, OneCombAtTwoHundredTwentyHertzDrawsTenTeethAtItsHarmonics)
 {
     const auto image = paint();
     pixels::keep (image, "display-unisono");

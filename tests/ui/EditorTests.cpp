@@ -63,7 +63,7 @@ TEST_F (EditorTest, LayoutAtTheInitialMinimumAndMaximumSizes)
         EXPECT_EQ (inside.controlsArea().getHeight(), 160);
     }
 
-    // The worked example's panels and the cells between the first and last knob.
+    // At the opening size: the header, display, controls and meter panels, and the nine knob cells.
     editor->setSize (980, 600);
     EXPECT_EQ (inside.headerArea(), R (22, 18, 936, 54));
     EXPECT_EQ (inside.titleArea(), R (32, 26, 916, 38));
