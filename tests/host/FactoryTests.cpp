@@ -107,3 +107,23 @@ TEST (Factory, ReportsTheVendorAndTheFrameworksClassEntries)
 
     factory2->release();
 }
+
+// A host binds only the three entry points; nothing else of the module (its resources, the
+// framework inside it, the C++ library's template code) is visible to the host's process.
+TEST (Factory, ExportsOnlyTheEntryPoints)
+{
+    Module module (vorl::defaultBundle());
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+
+    for (const auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE (dlsym (module.handle, name), nullptr) << name;
+
+    const char* const internals[] = {
+        "_ZN10BinaryData7dog_pngE",                                  // BinaryData::dog_png
+        "_ZN10BinaryData16getNamedResourceEPKcRi",                   // BinaryData::getNamedResource
+        "_Z18createPluginFilterv",                                   // the processor's factory function
+        "_ZNSt6vectorIiSaIiEE17_M_realloc_insertIJiEEEvN9__gnu_cxx17__normal_iteratorIPiS1_EEDpOT_", // a std::vector<int> helper
+    };
+    for (const auto* name : internals)
+        EXPECT_EQ (dlsym (module.handle, name), nullptr) << name;
+}
