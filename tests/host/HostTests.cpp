@@ -213,38 +213,10 @@ TEST (Host, StateSavedThroughTheHostRestoresIntoASecondInstance)
     EXPECT_EQ (xml->getChildByAttribute ("id", "note")->getDoubleAttribute ("value"), 64.0);
 }
 
+// Malformed chunks, among them two that hung the framework's XML parser for good on either framework
+// (one not well-formed, one well-formed: a processing instruction followed by text). Restored through
+// the host each returns (a hang fails the run) and nothing changes, the next save included.
 TEST (Host, MalformedChunksLeaveEveryValueAlone)
-{
-    auto p = load();
-    ASSERT_NE (p, nullptr);
-    setText (*p, "note", "70");
-    setText (*p, "output", "-3");
-    const auto good = save (*p);
-    const auto before = texts (*p);
-
-    juce::MemoryBlock noise (300);
-    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
-
-    const juce::MemoryBlock chunks[] = {
-        {},
-        makeStateBlob ("not xml at all"),
-        makeStateBlob ("<PARAMETERS><PARAM id=\"note\" value=\"30\"", 0),
-        noise,
-    };
-    for (const auto& chunk : chunks)
-    {
-        restore (*p, withComponentChunk (good, chunk));
-        EXPECT_EQ (texts (*p), before);
-    }
-
-    restore (*p, noise);
-    EXPECT_EQ (texts (*p), before);
-}
-
-// Chunks that hung the framework's XML parser for good, on either framework: one not well-formed, one
-// well-formed (a processing instruction followed by text). Restored through the host they return
-// (a hang fails the run), and nothing changes, the next save included.
-TEST (Host, ChunksThatHungTheXmlParserReturnAndChangeNothing)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
@@ -255,15 +227,29 @@ TEST (Host, ChunksThatHungTheXmlParserReturnAndChangeNothing)
     const auto chunkBefore = componentChunk (good);
     ASSERT_EQ (stateContent (chunkBefore).size(), 11u);
 
-    for (const auto* text : { "<PARAMETERS><?\?>></PARAMETERS>", "<PARAMETERS><?x?>text</PARAMETERS>" })
+    juce::MemoryBlock noise (300);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+
+    const std::pair<const char*, juce::MemoryBlock> chunks[] = {
+        { "empty", {} },
+        { "not XML", makeStateBlob ("not xml at all") },
+        { "zero length field", makeStateBlob ("<PARAMETERS><PARAM id=\"note\" value=\"30\"", 0) },
+        { "noise", noise },
+        { "processing instruction without a target", makeStateBlob ("<PARAMETERS><?\?>></PARAMETERS>") },
+        { "processing instruction, then text", makeStateBlob ("<PARAMETERS><?x?>text</PARAMETERS>") },
+    };
+    for (const auto& [what, chunk] : chunks)
     {
         {
-            Watchdog watchdog (juce::String ("restoring the chunk " + juce::String (text) + " through the host").toStdString());
-            restore (*p, withComponentChunk (good, makeStateBlob (text)));
+            Watchdog watchdog (std::string ("restoring a chunk through the host: ") + what);
+            restore (*p, withComponentChunk (good, chunk));
         }
-        EXPECT_EQ (texts (*p), before) << text;
-        EXPECT_EQ (stateContent (componentChunk (save (*p))), stateContent (chunkBefore)) << text;
+        EXPECT_EQ (texts (*p), before) << what;
+        EXPECT_EQ (stateContent (componentChunk (save (*p))), stateContent (chunkBefore)) << what;
     }
+
+    restore (*p, noise);
+    EXPECT_EQ (texts (*p), before);
 }
 
 TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)

@@ -482,19 +482,6 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
     }
 }
 
-namespace
-{
-    // A state blob around text that need not be UTF-8: the magic, the length, the bytes and a zero.
-    juce::MemoryBlock blobOfBytes (const std::string& bytes)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) bytes.size());
-        out.write (bytes.data(), bytes.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-}
 
 // States that hung, crashed or confused the restore when the framework's XML parser read them, and
 // a few more of their kind. Each returns promptly (a hang fails the run) and changes nothing: every
@@ -558,7 +545,7 @@ TEST (State, HostileStatesReturnPromptlyAndChangeNothing)
         const auto savedBefore = save (p);
         {
             Watchdog watchdog (std::string ("restoring a state with ") + what);
-            restore (p, blobOfBytes (text));
+            restore (p, makeStateBlobOfBytes (text));
         }
         EXPECT_EQ (values (p), before) << what;
         EXPECT_EQ (stateContent (save (p)), stateContent (savedBefore)) << what;

@@ -5,6 +5,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/StateBlob.h"
 
 #include <iostream>
 
@@ -91,15 +92,6 @@ int main (int argc, char* argv[])
     write ("deeply-nested", envelope (text.replaceFirstOccurrenceOf ("/>", ">" + nested + "</PARAM>")));
 
     // States that hung, crashed or confused the restore when the framework's XML parser read them.
-    auto bytesEnvelope = [] (const std::string& bytes)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) bytes.size());
-        out.write (bytes.data(), bytes.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
     const auto utf8 = text.toStdString();
     const auto cut = utf8.find ("id=\"fine\"");
 
@@ -107,8 +99,8 @@ int main (int argc, char* argv[])
     write ("pi-then-text", envelope ("<PARAMETERS><?x?>text</PARAMETERS>"));
     write ("malformed-tags", envelope ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PAR=xchord\" vad=v<?xml version=\"1\". "
                                        "encoding=\"UTF-8\"?>!<PA0\"output\" valueS>"));
-    write ("utf8-cut-at-end", bytesEnvelope (utf8.substr (0, utf8.size() - 2) + "\xc3"));
-    write ("utf8-overlong", bytesEnvelope (utf8.substr (0, cut) + "\xc1\xb2" + utf8.substr (cut)));
+    write ("utf8-cut-at-end", makeStateBlobOfBytes (utf8.substr (0, utf8.size() - 2) + "\xc3"));
+    write ("utf8-overlong", makeStateBlobOfBytes (utf8.substr (0, cut) + "\xc1\xb2" + utf8.substr (cut)));
     write ("malformed-reference", envelope ("<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>"));
     write ("attribute-twice", envelope (text.replace ("id=\"damping\"", "id=\"damping\" id=\"note\"")));
     write ("long-exponent", envelope (text.replace ("value=\"85.0\"", "value=\"1e9999999999\"").replace ("value=\"60.0\"", "value=\"-1e-9999999999\"")));

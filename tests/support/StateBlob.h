@@ -3,21 +3,26 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <set>
 
 // Builds state blobs the way the plug-in's chunk envelope lays them out: the magic "VC2!", a
 // little-endian 32-bit length, the text and a terminating zero. Tests use it to craft states that
-// no running plug-in would write.
-inline juce::MemoryBlock makeStateBlob (const juce::String& text, std::optional<int> lengthField = {}, bool terminate = true)
+// no running plug-in would write; the bytes need not be UTF-8.
+inline juce::MemoryBlock makeStateBlobOfBytes (const std::string& bytes, std::optional<int> lengthField = {}, bool terminate = true)
 {
-    const auto utf8 = text.toStdString();
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt (lengthField.value_or ((int) utf8.size()));
-    out.write (utf8.data(), utf8.size());
+    out.writeInt (lengthField.value_or ((int) bytes.size()));
+    out.write (bytes.data(), bytes.size());
     if (terminate)
         out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock makeStateBlob (const juce::String& text, std::optional<int> lengthField = {}, bool terminate = true)
+{
+    return makeStateBlobOfBytes (text.toStdString(), lengthField, terminate);
 }
 
 // The XML text inside a blob, as the envelope's reader takes it.
