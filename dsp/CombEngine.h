@@ -63,9 +63,9 @@ public:
     void process (float* left, float* right, int numSamples, const CombParams& p) noexcept;
 
 private:
-    // What process() works out once per block from the snapshot.
     bool wideVectors = true;
 
+    // What process() works out once per block from the snapshot.
     struct BlockSetup
     {
         int32_t count = 1;                              // combs per channel

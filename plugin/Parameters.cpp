@@ -42,10 +42,7 @@ namespace
         return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, finiteOnly (range, defaultValue),
                                                             defaultValue, juce::AudioParameterFloatAttributes().withLabel (label));
     }
-}
 
-namespace
-{
     const std::atomic<float>& rawValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
         auto* value = tree.getRawParameterValue (id);

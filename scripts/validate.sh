@@ -94,7 +94,7 @@ elif [ $pv -ne 0 ] && $allow_wrapper; then
     failed=$(failures)
     other=$(printf '%s\n' "$failed" | grep -v "^Allocations during process	" | grep -v '^$' || true)
     stacks=$(allocation_frames)
-    outside=$(printf '%s\n' "$stacks" | grep -v '^$' | awk -F'|' '{ for (i = 1; i <= NF; ++i) if ($i !~ /^(void )?juce::JuceVST3Component::/) { print; next } if (NF == 0) print }' || true)
+    outside=$(printf '%s\n' "$stacks" | grep -v '^$' | awk -F'|' '{ for (i = 1; i <= NF; ++i) if ($i !~ /^(void )?juce::JuceVST3Component::/) { print; next } }' || true)
     count=$(printf '%s\n' "$stacks" | grep -vc '^$' || true)
     if [ -z "$failed" ]; then
         tail -n 20 "$logs/pluginval.log"
