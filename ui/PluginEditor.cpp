@@ -27,6 +27,7 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
 
     display.font = lookAndFeel.getMonoFont (13.0f);
     display.setTooltip (juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
+    display.setBackdrop ([this] (juce::Graphics& g) { drawCachedBackground (g, display.getPosition()); });
     addAndMakeVisible (display);
 
     setupKnob (noteKnob, ParamIDs::note, "NOTA", "Nota en la que resuena el peine (y sus arm\xc3\xb3nicos).");
@@ -92,6 +93,8 @@ void VantrelVorlEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell)
 
 void VantrelVorlEditor::resized()
 {
+    background = {};
+
     auto work = getLocalBounds().reduced (22, 18);
     work.removeFromBottom (8); // with the margin, a 26-px band for the footer
 
@@ -127,6 +130,35 @@ void VantrelVorlEditor::resized()
 }
 
 void VantrelVorlEditor::paint (juce::Graphics& g)
+{
+    ++paints;
+    drawCachedBackground (g, {});
+}
+
+// Draws the background as it lies under a child at `origin`, in the child's coordinates. The image
+// is painted with the same transform the screen would get, and drawn back at one image pixel per
+// screen pixel, so the pixels are those of painting it directly.
+void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int> origin)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! background.isValid() || scale < backgroundScale || scale > backgroundScale)
+    {
+        const auto width = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
+        const auto height = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
+        background = juce::Image (juce::Image::ARGB, width, height, true);
+        backgroundScale = scale;
+        ++backgroundRenders;
+
+        juce::Graphics painter (background);
+        painter.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (painter);
+    }
+
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale).translated ((float) -origin.x, (float) -origin.y));
+}
+
+void VantrelVorlEditor::paintBackground (juce::Graphics& g)
 {
     const auto plate = getLocalBounds().toFloat();
 
@@ -177,9 +209,7 @@ void VantrelVorlEditor::paint (juce::Graphics& g)
 
 void VantrelVorlEditor::timerCallback()
 {
-    meterLeft.levelDb = processorRef.levelLeftDb.load();
-    meterRight.levelDb = processorRef.levelRightDb.load();
-    meterLeft.repaint();
-    meterRight.repaint();
-    display.repaint();
+    meterLeft.setLevelDb (processorRef.levelLeftDb.load());
+    meterRight.setLevelDb (processorRef.levelRightDb.load());
+    display.refresh();
 }

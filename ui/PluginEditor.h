@@ -11,6 +11,12 @@ class VantrelVorlProcessor;
 // The plug-in window: a hardware faceplate with a header, the teeth display, the chord selector
 // and nine knobs bound to the parameters, and two output meters fed by a 30 Hz timer. It holds no
 // parameter state of its own.
+//
+// Linux hosts paint in software, on the user's CPU, so the editor paints as little as it can: the
+// faceplate and everything else that only changes with the size is drawn once per size (and
+// display scale) into an image; the display and the meters fill their bounds, so repainting them
+// never repaints the faceplate; and the timer asks them to repaint only when what they show has
+// changed.
 class VantrelVorlEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -31,6 +37,10 @@ public:
 private:
     void timerCallback() override;
 
+    // Everything that depends only on the size: faceplate, panels, header pictures and captions.
+    void paintBackground (juce::Graphics&);
+    void drawCachedBackground (juce::Graphics&, juce::Point<int> origin);
+
     void setupKnob (Knob&, const juce::String& paramID, const juce::String& caption, const char* tooltipUtf8);
     static void layoutKnob (Knob&, juce::Rectangle<int> cell);
 
@@ -39,6 +49,11 @@ private:
     juce::TooltipWindow tooltipWindow;
     juce::Image wordmark, mascot;
     juce::Rectangle<int> headerArea, displayArea, controlsArea, meterArea, titleArea;
+
+    // The background at the physical pixel scale it was last painted at; empty when stale.
+    juce::Image background;
+    float backgroundScale = 0.0f;
+    int backgroundRenders = 0, paints = 0;
 
     VorlDisplay display;
     Knob noteKnob, fineKnob, feedbackKnob, dampingKnob, lfoRateKnob, lfoDepthKnob, stereoKnob, mixKnob, outputKnob;

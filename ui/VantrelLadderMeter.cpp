@@ -1,6 +1,11 @@
 #include "ui/VantrelLadderMeter.h"
 #include "ui/Palette.h"
 
+VantrelLadderMeter::VantrelLadderMeter()
+{
+    setOpaque (true);
+}
+
 int VantrelLadderMeter::litSegments (float levelDb) noexcept
 {
     const auto fraction = juce::jlimit (0.0f, 1.0f, (levelDb + 48.0f) / 48.0f);
@@ -12,8 +17,18 @@ int VantrelLadderMeter::segmentHeight (int componentHeight) noexcept
     return juce::jmax (1, (componentHeight - 15) / numSegments);
 }
 
+void VantrelLadderMeter::setLevelDb (float newLevelDb)
+{
+    const auto changed = litSegments (newLevelDb) != litSegments (levelDb);
+    levelDb = newLevelDb;
+
+    if (changed)
+        repaint();
+}
+
 void VantrelLadderMeter::paint (juce::Graphics& g)
 {
+    ++paints;
     g.fillAll (juce::Colours::black);
 
     const auto width = getWidth(), height = getHeight();

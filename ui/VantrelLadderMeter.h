@@ -3,16 +3,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // One channel's peak level as a ladder of 16 segments, 3 dB each from -48 dB to 0 dB. The owner
-// writes levelDb and repaints; the meter has no ballistics of its own.
+// sets the level on every tick; the meter has no ballistics of its own, and it asks to be painted
+// only when the number of lit segments changes. It fills its bounds, so nothing beneath it is
+// painted with it.
 class VantrelLadderMeter : public juce::Component
 {
 public:
-    VantrelLadderMeter() = default;
+    VantrelLadderMeter();
     ~VantrelLadderMeter() override = default;
 
     void paint (juce::Graphics&) override;
 
-    float levelDb = -100.0f;
+    void setLevelDb (float newLevelDb);
+    float getLevelDb() const noexcept { return levelDb; }
 
     static constexpr int numSegments = 16;
 
@@ -23,5 +26,10 @@ public:
     static int segmentHeight (int componentHeight) noexcept;
 
 private:
+    float levelDb = -100.0f;
+    int paints = 0;
+
+    friend struct EditorInspector;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelLadderMeter)
 };

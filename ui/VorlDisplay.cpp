@@ -26,6 +26,39 @@ VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
         gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
 }
 
+bool VorlDisplay::Inputs::operator!= (const Inputs& o) const noexcept
+{
+    auto differs = [] (float a, float b) { return a < b || a > b; };
+    return chord != o.chord || differs (pitch, o.pitch) || differs (feedback, o.feedback) || differs (damping, o.damping)
+        || differs (lfoDepth, o.lfoDepth) || differs (lfoPhase, o.lfoPhase);
+}
+
+VorlDisplay::Inputs VorlDisplay::readInputs() const noexcept
+{
+    const auto params = readCombParams (processorRef.parameters);
+    Inputs in;
+    in.pitch = params.pitch;
+    in.chord = (int) params.chord;
+    in.feedback = params.feedback;
+    in.damping = params.damping;
+    in.lfoDepth = params.lfoDepth;
+    in.lfoPhase = params.lfoDepth > 0.0f ? processorRef.displayLfoPhase.load() : 0.0f;
+    return in;
+}
+
+void VorlDisplay::refresh()
+{
+    if (! painted || readInputs() != shown)
+        repaint();
+}
+
+void VorlDisplay::setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop)
+{
+    backdrop = std::move (drawBackdrop);
+    setOpaque (backdrop != nullptr);
+    repaint();
+}
+
 void VorlDisplay::resized()
 {
     const auto plot = plotFor ((float) getWidth(), (float) getHeight());
@@ -85,15 +118,34 @@ juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 
 void VorlDisplay::paint (juce::Graphics& g)
 {
-    const auto params = readCombParams (processorRef.parameters);
-    const auto root = params.pitch;
-    const auto chord = (int) params.chord;
-    const auto fb = params.feedback;
-    const auto damp = params.damping;
-    const auto depth = params.lfoDepth;
-    const auto lfo = std::sin (processorRef.displayLfoPhase.load());
+    ++paints;
+    shown = readInputs();
+    painted = true;
+
+    const auto root = shown.pitch;
+    const auto chord = shown.chord;
+    const auto fb = shown.feedback;
+    const auto damp = shown.damping;
+    const auto depth = shown.lfoDepth;
+    const auto lfo = std::sin (shown.lfoPhase);
 
     const auto W = (float) getWidth(), H = (float) getHeight();
+
+    // What lies beneath shows through the rounded corners and, where the rasteriser leaves an edge
+    // a shade short of opaque, along the edges; the fill below covers everything inside them.
+    if (backdrop != nullptr)
+    {
+        constexpr int corner = 8, edge = 2;
+        juce::RectangleList<int> border (getLocalBounds());
+        border.subtract (getLocalBounds().reduced (edge));
+        for (auto x : { 0, getWidth() - corner })
+            for (auto y : { 0, getHeight() - corner })
+                border.add ({ x, y, corner, corner });
+
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (border))
+            backdrop (g);
+    }
 
     g.setColour (juce::Colour (0xff0a0c10));
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);

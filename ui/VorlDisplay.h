@@ -9,11 +9,22 @@ class VantrelVorlProcessor;
 // The comb bank as the user hears it: a bar per comb of the chord, each with a row of teeth at its
 // resonances on a linear 0 ... 2400 Hz axis, swaying with the LFO. Dragging it sideways retunes the
 // root note in semitone steps. Everything is read from the parameters at paint time.
+//
+// The owner calls refresh() on every tick of its timer; the display asks to be painted only when
+// something it shows has changed since it was last painted (a parameter it reads, or the LFO's
+// phase while the LFO has depth).
 class VorlDisplay : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit VorlDisplay (VantrelVorlProcessor&);
     ~VorlDisplay() override = default;
+
+    void refresh();
+
+    // What lies beneath the display's rounded corners, drawn in the display's coordinates. Once
+    // given, the display paints its whole bounds and is opaque, so a repaint of the display does
+    // not repaint its parent.
+    void setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop);
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -53,8 +64,25 @@ public:
     static juce::String captionFor (float root, int chord, float feedback);
 
 private:
+    // The inputs of one picture.
+    struct Inputs
+    {
+        float pitch = 0.0f, feedback = 0.0f, damping = 0.0f, lfoDepth = 0.0f;
+        int chord = 0;
+        float lfoPhase = 0.0f; // 0 whenever the depth is 0, since the picture then ignores it
+
+        bool operator!= (const Inputs&) const noexcept;
+    };
+
+    Inputs readInputs() const noexcept;
+
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
+
+    std::function<void (juce::Graphics&)> backdrop;
+    Inputs shown;
+    bool painted = false;
+    int paints = 0;
 
     // The picture is rebuilt about 30 times a second, so what does not change from one paint to
     // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the
@@ -70,6 +98,8 @@ private:
     bool captionNegative = false;
 
     juce::Font captionFont, captionFontSource;
+
+    friend struct EditorInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlDisplay)
 };

@@ -136,18 +136,18 @@ TEST_F (EditorTest, TimerCopiesThePublishedLevelsIntoTheMeters)
 {
     EXPECT_TRUE (inside.timerRunning());
     EXPECT_EQ (inside.timerInterval(), 33);
-    EXPECT_EQ (inside.meterLeft().levelDb, -100.0f);
+    EXPECT_EQ (inside.meterLeft().getLevelDb(), -100.0f);
 
     processor.levelLeftDb = -6.0f;
     processor.levelRightDb = 3.5f;
     inside.tick();
-    EXPECT_EQ (inside.meterLeft().levelDb, -6.0f);
-    EXPECT_EQ (inside.meterRight().levelDb, 3.5f);
+    EXPECT_EQ (inside.meterLeft().getLevelDb(), -6.0f);
+    EXPECT_EQ (inside.meterRight().getLevelDb(), 3.5f);
 
     // No ballistics: the next tick shows exactly what is published, up or down.
     processor.levelLeftDb = -100.0f;
     inside.tick();
-    EXPECT_EQ (inside.meterLeft().levelDb, -100.0f);
+    EXPECT_EQ (inside.meterLeft().getLevelDb(), -100.0f);
 }
 
 TEST_F (EditorTest, SizeLimitsAndResizing)

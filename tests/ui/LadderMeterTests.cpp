@@ -13,7 +13,7 @@ namespace
     {
         VantrelLadderMeter meter;
         meter.setSize (width, height);
-        meter.levelDb = levelDb;
+        meter.setLevelDb (levelDb);
         return pixels::render (meter);
     }
 

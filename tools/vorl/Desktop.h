@@ -45,6 +45,10 @@ namespace vorl
         EditorWindow (const Desktop& desktop, juce::Component& content, juce::Point<int> topLeft);
         ~EditorWindow() override;
 
+        // Stops the waking once the editor is mapped and nothing more is expected from the
+        // embedding (a benchmark that must not count the waking as the editor's cost).
+        void stopWaking() { stopTimer(); }
+
     private:
         void timerCallback() override;
         const Desktop& desktop;
