@@ -186,6 +186,11 @@ int main (int argc, char** argv)
     if (desktop == nullptr)
         return fail (error);
 
+    // On a scaled desktop (Xft.dpi) the host hands the scale to the plug-in, as the tests do.
+    const auto scale = desktop->scale();
+    if (scale > 1.0)
+        std::printf ("desktop scale %.2f\n", scale);
+
     struct Run
     {
         vorl::LoadedPlugin loaded;
@@ -223,8 +228,10 @@ int main (int argc, char** argv)
                 return true;
             }
 
+            if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (run.content.get()))
+                editor->setScaleFactor ((float) scale);
             run.window = std::make_unique<vorl::EditorWindow> (*desktop, *run.content, juce::Point<int> { 0, 0 });
-            run.content->setSize (size.width, size.height);
+            run.content->setSize (juce::roundToInt (size.width * scale), juce::roundToInt (size.height * scale));
             run.since = juce::Time::getMillisecondCounter();
             return true;
         });
@@ -248,7 +255,8 @@ int main (int argc, char** argv)
             const auto wall = (double) (juce::Time::getMillisecondCounter() - run.since) / 1000.0;
             const auto audio = run.player != nullptr ? run.player->cpuSeconds() - run.audioStart : 0.0;
             const auto cpu = processCpuSeconds() - run.cpuStart - audio;
-            const auto shown = run.content != nullptr && run.content->getWidth() == size.width && run.content->getHeight() == size.height;
+            const auto shown = run.content != nullptr && run.content->getWidth() == juce::roundToInt (size.width * scale)
+                            && run.content->getHeight() == juce::roundToInt (size.height * scale);
             failures += shown ? 0 : 1;
             report (100.0 * cpu / wall, shown);
 

@@ -5,6 +5,9 @@
 # turn in the same run (an older build's bundle beside the current one, say).
 #
 #   bench/editor-cost.sh [BUILD_DIR] [BUNDLE...] [-- OPTIONS for vorl_editor_cost]
+#
+# With VORL_DPI set (144 for a desktop at 150 %, 192 for 200 %), the X server says so and the
+# editor is measured at that scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,5 +39,9 @@ for bundle in "${bundles[@]}"; do
         exit 1
     fi
     echo "== $bundle"
-    xvfb-run -a -s "-screen 0 1700x1100x24" "$probe" --bundle "$bundle" "$@"
+    if [[ -n "${VORL_DPI:-}" ]]; then
+        tests/window/at-dpi.sh "$VORL_DPI" "$probe" --bundle "$bundle" "$@"
+    else
+        xvfb-run -a -s "-screen 0 1700x1100x24" "$probe" --bundle "$bundle" "$@"
+    fi
 done

@@ -10,6 +10,7 @@ VORL_PACKAGES=(
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests
+    x11-xserver-utils                       # xrdb: a desktop scale for those tests
     valgrind heaptrack                      # bench/: instruction counts and heap use
 )
 

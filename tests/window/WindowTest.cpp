@@ -9,6 +9,7 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/Palette.h"
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 
@@ -132,11 +133,23 @@ int main()
         return 1;
     }
 
+    // The host hands the desktop's scale to the plug-in, as a DAW does on a scaled desktop; the
+    // hosted editor then takes that many screen pixels per point of its own layout.
+    const auto scale = desktop->scale();
+    editor->setScaleFactor ((float) scale);
+    std::cout << "desktop scale " << scale << std::endl;
+
     const juce::Point<int> windowAt (40, 40);
     vorl::EditorWindow window (*desktop, *editor, windowAt);
 
-    // Points on screen, from the editor's layout at 980 x 600.
-    auto onScreen = [&] (int x, int y) { return editor->getScreenPosition() + juce::Point<int> (x, y); };
+    // Screen pixels for a length in the editor's layout, and the screen pixel at the middle of a
+    // point of its layout (at 980 x 600 unless said otherwise).
+    auto px = [scale] (int length) { return juce::roundToInt (length * scale); };
+    auto onScreen = [&] (int x, int y)
+    {
+        return editor->getScreenPosition()
+             + juce::Point<int> ((int) std::floor ((x + 0.5) * scale), (int) std::floor ((y + 0.5) * scale));
+    };
     auto pixelAt = [&] (int x, int y) { return desktop->grab ({ onScreen (x, y).x, onScreen (x, y).y, 1, 1 }).getPixelAt (0, 0); };
 
     Script script;
@@ -144,19 +157,75 @@ int main()
 
     script.add ([&]
     {
-        check (editor->getWidth() == 980 && editor->getHeight() == 600, "the editor opens at 980 x 600");
+        check (editor->getWidth() == px (980) && editor->getHeight() == px (600),
+               "the editor opens at 980 x 600 points, " + n (px (980)) + " x " + n (px (600)) + " pixels (got "
+                   + n (editor->getWidth()) + " x " + n (editor->getHeight()) + ")");
         check (pixelAt (18, 18) != pixelAt (40, 18), "a screw head at the top left");
         check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background");
         check (pixelAt (896, 92 + 450 - 5) == juce::Colour (0xffffc46a), "the left meter's bottom segment is lit in amber");
         return true;
     });
 
+    // Crisp at the desktop's scale: the text drawn at the scaled size, not the picture at 1x
+    // enlarged. Text drawn s times larger keeps an anti-aliased rim about one pixel wide around
+    // glyphs s times larger, so the share of partly inked pixels falls about as 1 / s; an enlarged
+    // picture would keep it, its rim growing with the glyphs. Compared here with the same label
+    // (FEEDBACK) shown at 1x in the same window.
+    if (scale > 1.0)
+    {
+        auto rimShare = [&] (double s)
+        {
+            const auto topLeft = editor->getScreenPosition() + juce::Point<int> (juce::roundToInt (320 * s), juce::roundToInt (439 * s));
+            const auto image = desktop->grab ({ topLeft.x, topLeft.y, juce::roundToInt (75 * s), juce::roundToInt (16 * s) });
+            float lo = 1.0f, hi = 0.0f;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    lo = std::min (lo, image.getPixelAt (x, y).getPerceivedBrightness());
+                    hi = std::max (hi, image.getPixelAt (x, y).getPerceivedBrightness());
+                }
+            int full = 0, partial = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto ink = (image.getPixelAt (x, y).getPerceivedBrightness() - lo) / std::max (hi - lo, 1.0e-3f);
+                    full += ink > 0.9f ? 1 : 0;
+                    partial += ink > 0.1f && ink <= 0.9f ? 1 : 0;
+                }
+            return full > 0 ? (double) partial / full : 1.0e9;
+        };
+
+        auto scaled = std::make_shared<double> (0.0);
+        script.add ([&, scaled, rimShare]
+        {
+            *scaled = rimShare (scale);
+            editor->setScaleFactor (1.0f);
+            return true;
+        });
+        script.wait (800);
+        script.add ([&, scaled, rimShare]
+        {
+            const auto unscaled = rimShare (1.0);
+            check (*scaled < unscaled * (1.0 / scale + 0.2),
+                   "text is drawn at the scaled size: partly inked pixels per fully inked one " + juce::String (*scaled, 3) + " at "
+                       + juce::String (scale) + "x, " + juce::String (unscaled, 3) + " at 1x");
+            editor->setScaleFactor ((float) scale);
+            return true;
+        });
+        script.wait (800);
+        script.add ([&]
+        {
+            check (editor->getWidth() == px (980) && editor->getHeight() == px (600), "back at the desktop's scale");
+            return true;
+        });
+    }
+
     // Drag the teeth display 45 px to the right: three semitones up, 57 -> 60.
     script.pointer ([&]
     {
         const auto p = onScreen (32 + 409, 90 + 150);
         return juce::StringArray { "mousemove", n (p.x), n (p.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-                                   "mousemove", n (p.x + 20), n (p.y + 9), "sleep", "0.1", "mousemove", n (p.x + 45), n (p.y + 3),
+                                   "mousemove", n (p.x + px (20)), n (p.y + px (9)), "sleep", "0.1", "mousemove", n (p.x + px (45)), n (p.y + px (3)),
                                    "sleep", "0.1", "mouseup", "1" };
     });
     script.wait (300);
@@ -190,7 +259,7 @@ int main()
     script.pointer ([&]
     {
         return juce::StringArray { "mousemove", n (knob.x), n (knob.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-                                   "mousemove", n (knob.x), n (knob.y - 30), "sleep", "0.1", "mousemove", n (knob.x), n (knob.y - 60),
+                                   "mousemove", n (knob.x), n (knob.y - px (30)), "sleep", "0.1", "mousemove", n (knob.x), n (knob.y - px (60)),
                                    "sleep", "0.1", "mouseup", "1" };
     });
     script.wait (300);
@@ -218,12 +287,12 @@ int main()
     };
     for (auto size : { Size { 860, 540, { 762 + 14, 92 + 390 - 5 } }, Size { 1600, 1000, { 1502 + 14, 92 + 850 - 5 } } })
     {
-        script.add ([&, size] { editor->setSize (size.width, size.height); return true; });
+        script.add ([&, size] { editor->setSize (px (size.width), px (size.height)); return true; });
         script.wait (800);
         script.add ([&, size]
         {
             const auto label = juce::String (size.width) + " x " + juce::String (size.height);
-            check (editor->getWidth() == size.width && editor->getHeight() == size.height, "the editor resizes to " + label);
+            check (editor->getWidth() == px (size.width) && editor->getHeight() == px (size.height), "the editor resizes to " + label);
             check (pixelAt (size.width - 19, size.height - 19) != pixelAt (size.width - 40, size.height - 19), "a screw head at the bottom right at " + label);
             check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background at " + label);
             check (pixelAt (size.meterBottom.x, size.meterBottom.y) == juce::Colour (0xffffc46a), "the left meter's bottom segment at " + label);

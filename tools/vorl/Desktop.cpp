@@ -68,6 +68,23 @@ namespace vorl
         return result;
     }
 
+    double Desktop::scale() const
+    {
+        const auto* resources = XResourceManagerString (connection->display);
+        if (resources == nullptr)
+            return 1.0;
+
+        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (resources)))
+            if (line.upToFirstOccurrenceOf (":", false, false).trim() == "Xft.dpi")
+            {
+                const auto dpi = line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+                if (dpi >= 48.0 && dpi <= 480.0)
+                    return dpi / 96.0;
+            }
+
+        return 1.0;
+    }
+
     void Desktop::wake (const juce::Component& window) const
     {
         auto* peer = window.getPeer();

@@ -20,6 +20,12 @@ namespace vorl
         // The screen's pixels in an area, as an opaque RGB image.
         juce::Image grab (juce::Rectangle<int> screenArea) const;
 
+        // The desktop's scale as the X server's resources give it: Xft.dpi / 96, or 1 where it is
+        // not set. Desktops write Xft.dpi when the user picks a scale (150 % is 144 dpi). JUCE's
+        // own display code does not read it, and in a program that is not a JUCEApplication it
+        // reports a scale of 1 whatever the desktop says, so a host built on it has to ask.
+        double scale() const;
+
         // Sends the window's own X connection an event (a change of a property of ours on the
         // window), so that its event loop wakes and delivers whatever events it holds.
         void wake (const juce::Component& window) const;

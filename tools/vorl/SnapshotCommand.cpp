@@ -117,19 +117,25 @@ namespace vorl
         if (editor == nullptr)
             return fail ("snapshot: the plug-in opened no editor");
 
+        // On a scaled desktop the editor is drawn at that scale, so the picture has that many
+        // pixels per point of the editor's size.
+        const auto scale = desktop->scale();
+        editor->setScaleFactor ((float) scale);
+        const auto width = juce::roundToInt (o.width * scale), height = juce::roundToInt (o.height * scale);
+
         juce::Image picture;
         {
             EditorWindow window (*desktop, *editor, { 0, 0 });
-            editor->setSize (o.width, o.height);
+            editor->setSize (width, height);
 
             const auto start = juce::Time::getMillisecondCounter();
             runMessageLoopUntil ([&]
             {
-                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == o.width
-                    && editor->getHeight() == o.height;
+                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == width
+                    && editor->getHeight() == height;
             }, 5000);
 
-            if (editor->getWidth() != o.width || editor->getHeight() != o.height)
+            if (editor->getWidth() != width || editor->getHeight() != height)
                 return fail ("snapshot: the editor did not take the size " + juce::String (o.width) + "x" + juce::String (o.height));
 
             picture = desktop->grab (editor->getScreenBounds());
