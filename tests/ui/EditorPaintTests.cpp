@@ -132,7 +132,7 @@ TEST_F (EditorPaintTest, CachedPaintingGivesThePixelsOfPaintingEveryLayerDirectl
                                  + juce::String (scale);
 
                 EXPECT_EQ (pixels::largestDifference (cached, direct), 0) << where << ", differing in " << pixels::differingArea (cached, direct).toString();
-                if (scale == 1.0f && width == 980)
+                if (scale < 1.25f && width == 980)
                     pixels::keep (cached, "editor-" + juce::String (state.name));
             }
     }
