@@ -5,7 +5,7 @@
 // timer, its painting and the framework's blitting to the X server (the X server's own work is in
 // another process and not counted).
 //
-//   vorl_editor_cost [--bundle B] [--seconds S] [--sizes 860x540,980x600,1600x1000]
+//   vorl_editor_cost [--bundle B] [--seconds S] [--repeat N] [--sizes 860x540,980x600,1600x1000]
 //                    [--situations idle,playing,meters]
 //
 // idle:    no audio at all; nothing the editor shows changes.
@@ -14,8 +14,8 @@
 // meters:  the same with LFO depth 0: only the meters move.
 //
 // Every figure is CPU as % of one core. The same window holding a plain component of the same size
-// is measured first ("blank": the host's message loop, timers and window on their own); "editor"
-// is what the editor adds to that. Needs an X display (bench/editor-cost.sh runs it under its own
+// is measured right before each editor figure ("blank": the host's message loop, timers and window
+// on their own); "editor" is what the editor adds to that. Needs an X display (bench/editor-cost.sh runs it under its own
 // Xvfb).
 
 #include "Desktop.h"
@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -149,6 +150,7 @@ int main (int argc, char** argv)
 
     juce::File bundle = vorl::defaultBundle();
     double seconds = 10.0;
+    int repeat = 1;
     std::vector<Size> sizes { { 860, 540 }, { 980, 600 }, { 1600, 1000 } };
     juce::StringArray situations { "idle", "playing", "meters" };
 
@@ -161,6 +163,8 @@ int main (int argc, char** argv)
             bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--seconds" && hasValue)
             seconds = juce::String (argv[++i]).getDoubleValue();
+        else if (arg == "--repeat" && hasValue)
+            repeat = juce::String (argv[++i]).getIntValue();
         else if (arg == "--sizes" && hasValue)
         {
             sizes.clear();
@@ -174,8 +178,8 @@ int main (int argc, char** argv)
             return fail ("unknown or incomplete option '" + arg + "'");
     }
 
-    if (! (seconds > 0.0) || sizes.empty())
-        return fail ("--seconds must be above 0 and --sizes must name at least one size");
+    if (! (seconds > 0.0) || sizes.empty() || repeat < 1)
+        return fail ("--seconds must be above 0, --repeat at least 1 and --sizes must name at least one size");
 
     for (const auto& s : situations)
         if (! juce::StringArray { "idle", "playing", "meters" }.contains (s))
@@ -268,19 +272,28 @@ int main (int argc, char** argv)
         });
     };
 
-    // The same window with a plain component of the same size in it: what the host, the window and
-    // the message loop cost on their own, taken off every figure below.
+    // The same window with a plain component of the same size in it: what the host, the window, the
+    // message loop and the audio thread's wake-ups cost on their own. It is measured right before
+    // each editor figure, in the same situation, and taken off it; with --repeat N each pair is
+    // measured N times and the medians are shown.
     struct Blank : juce::Component
     {
         Blank() { setOpaque (true); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     };
 
-    std::vector<double> blank (sizes.size(), 0.0);
-    for (size_t i = 0; i < sizes.size(); ++i)
-        measure (sizes[i], [] { return new Blank(); }, [&blank, i] (double cpu, bool) { blank[i] = cpu; });
+    struct Figures
+    {
+        std::vector<double> window, blank, editor;
+    };
 
-    std::printf ("%-11s %-8s %8s %8s %8s\n", "size", "what", "window", "blank", "editor");
+    auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 == 1 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+    };
+
+    std::printf ("%-11s %-8s %8s %8s %8s   (medians of %d)\n", "size", "what", "window", "blank", "editor", repeat);
 
     for (const auto& situation : situations)
     {
@@ -303,14 +316,28 @@ int main (int argc, char** argv)
             return true;
         });
 
-        for (size_t i = 0; i < sizes.size(); ++i)
+        for (const auto size : sizes)
         {
-            const auto size = sizes[i];
-            measure (size, [&plugin] { return plugin.createEditorIfNeeded(); }, [&blank, i, size, situation] (double cpu, bool shown)
+            auto figures = std::make_shared<Figures>();
+
+            for (int r = 0; r < repeat; ++r)
             {
-                std::printf ("%-11s %-8s %8.2f %8.2f %8.2f%s\n", (juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(),
-                             situation.toRawUTF8(), cpu, blank[i], cpu - blank[i], shown ? "" : "  (the editor did not take this size)");
+                measure (size, [] { return new Blank(); }, [figures] (double cpu, bool) { figures->blank.push_back (cpu); });
+                measure (size, [&plugin] { return plugin.createEditorIfNeeded(); }, [figures] (double cpu, bool shown)
+                {
+                    figures->window.push_back (cpu);
+                    figures->editor.push_back (cpu - figures->blank.back());
+                    if (! shown)
+                        std::printf ("(the editor did not take this size)\n");
+                });
+            }
+
+            sequence.steps.push_back ([figures, size, situation, median]
+            {
+                std::printf ("%-11s %-8s %8.2f %8.2f %8.2f\n", (juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(),
+                             situation.toRawUTF8(), median (figures->window), median (figures->blank), median (figures->editor));
                 std::fflush (stdout);
+                return true;
             });
         }
 
