@@ -11,6 +11,7 @@ VORL_PACKAGES=(
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests
     valgrind heaptrack                      # bench/: instruction counts and heap use
+    clang-format                            # scripts/check-format.sh (clang-format 14)
 )
 
 missing=()
