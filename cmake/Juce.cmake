@@ -7,8 +7,9 @@
 # - Where none is installed, the tested JUCE 8 release is fetched.
 #
 # Sets JUCE_VERSION to the version of the JUCE actually used (read from its own headers when it is
-# a source tree) and VORL_JUCE_SYSTEM_LIBRARIES to the system libraries the plug-in's library must
-# link on top of the JUCE modules.
+# a source tree), VORL_JUCE_SYSTEM_LIBRARIES to the system libraries whatever compiles the JUCE
+# modules must link on top of them, and VORL_JUCE_CODEC_LIBRARIES to those the audio-formats module
+# needs besides.
 
 set (VORL_JUCE_PINNED_VERSION 8.0.12)
 
@@ -17,6 +18,7 @@ if (NOT FETCHCONTENT_SOURCE_DIR_JUCE)
 endif()
 
 set (VORL_JUCE_SYSTEM_LIBRARIES)
+set (VORL_JUCE_CODEC_LIBRARIES)
 
 if (JUCE_FOUND)
     message (STATUS "Using installed JUCE ${JUCE_VERSION} (${JUCE_DIR})")
@@ -27,7 +29,7 @@ if (JUCE_FOUND)
     find_package (PkgConfig REQUIRED)
     pkg_check_modules (VORL_CODECS IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
     if (VORL_CODECS_FOUND)
-        list (APPEND VORL_JUCE_SYSTEM_LIBRARIES PkgConfig::VORL_CODECS)
+        list (APPEND VORL_JUCE_CODEC_LIBRARIES PkgConfig::VORL_CODECS)
     endif()
 else()
     include (FetchContent)

@@ -53,11 +53,13 @@ namespace fastmath
         const auto r = (x - k * halfPiHead) - k * halfPiTail;
         const auto r2 = r * r;
 
+        // clang-format off
         const auto s = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 + r2 * (1.0 / 362880.0
                        + r2 * (-1.0 / 39916800.0 + r2 * (1.0 / 6227020800.0 + r2 * (-1.0 / 1307674368000.0)))))));
         const auto c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0 + r2 * (1.0 / 40320.0
                        + r2 * (-1.0 / 3628800.0 + r2 * (1.0 / 479001600.0 + r2 * (-1.0 / 87178291200.0
                        + r2 * (1.0 / 20922789888000.0))))))));
+        // clang-format on
 
         // Rotate by the quadrant: sin(r + k pi/2) is sin, cos, -sin, -cos of r for k = 0, 1, 2, 3,
         // and cos(r + k pi/2) is cos, -sin, -cos, sin.
@@ -77,8 +79,10 @@ namespace fastmath
         constexpr double ln2 = 0.69314718055994530942;
         const auto y = u * ln2;
 
+        // clang-format off
         return 1.0 + y * (1.0 + y * (1.0 / 2.0 + y * (1.0 / 6.0 + y * (1.0 / 24.0 + y * (1.0 / 120.0
                    + y * (1.0 / 720.0 + y * (1.0 / 5040.0 + y * (1.0 / 40320.0 + y * (1.0 / 362880.0)))))))));
+        // clang-format on
     }
 
     // tanh of a finite float, computed in double and rounded once, so the result is the
@@ -100,9 +104,11 @@ namespace fastmath
         const auto shifted = t * log2e + integerShifter;
         const auto n = shifted - integerShifter;
         const auto f = (t - n * ln2Head) - n * ln2Tail;
+        // clang-format off
         const auto expm1f = f + f * f * (1.0 / 2.0 + f * (1.0 / 6.0 + f * (1.0 / 24.0 + f * (1.0 / 120.0
                             + f * (1.0 / 720.0 + f * (1.0 / 5040.0 + f * (1.0 / 40320.0 + f * (1.0 / 362880.0
                             + f * (1.0 / 3628800.0)))))))));
+        // clang-format on
         const auto scale = powerOfTwo (shifted);
         const auto m = scale * expm1f + (scale - 1.0);
 

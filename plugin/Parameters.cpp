@@ -5,7 +5,7 @@
 
 const juce::StringArray& getChordNames()
 {
-    static const juce::StringArray names { "UNISONO", "QUINTA", "MAYOR", "MENOR", "SUS4", "SEPTIMA", "OCTAVAS" };
+    static const juce::StringArray names (ParameterSpec::chordNames, numChords);
     return names;
 }
 
@@ -43,6 +43,8 @@ namespace
                                                             defaultValue, juce::AudioParameterFloatAttributes().withLabel (label));
     }
 
+    juce::String text (std::string_view s) { return juce::String (s.data(), s.size()); }
+
     const std::atomic<float>& rawValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
         auto* value = tree.getRawParameterValue (id);
@@ -67,17 +69,8 @@ ParameterHandles::ParameterHandles (const juce::AudioProcessorValueTreeState& tr
 
 CombParams readCombParams (const ParameterHandles& h) noexcept
 {
-    CombParams p;
-    p.pitch = h.note.load() + h.fine.load() * 0.01f;
-    p.chord = (std::int32_t) h.chord.load();
-    p.feedback = h.feedback.load() * 0.01f;
-    p.damping = h.damping.load() * 0.01f;
-    p.lfoRate = h.lfoRate.load();
-    p.lfoDepth = h.lfoDepth.load() * 0.01f;
-    p.stereo = h.stereo.load() / 360.0f;
-    p.mix = h.mix.load() * 0.01f;
-    p.outputDb = h.output.load();
-    return p;
+    return ParameterSpec::toCombParams ({ h.note.load(), h.fine.load(), h.chord.load(), h.feedback.load(), h.damping.load(),
+                                          h.lfoRate.load(), h.lfoDepth.load(), h.stereo.load(), h.mix.load(), h.output.load() });
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::createParameterLayout()
@@ -88,22 +81,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::create
     // ignored so a name is never cut in half.
     auto noteName = [] (int value, int) { return juce::MidiMessage::getMidiNoteName (value, true, true, 4); };
 
-    params.push_back (std::make_unique<juce::AudioParameterInt> (
-        juce::ParameterID { ParamIDs::note, 1 }, "Note", 24, 96, 57,
-        juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
+    for (const auto& spec : ParameterSpec::parameters)
+    {
+        const auto id = text (spec.id), name = text (spec.name);
 
-    params.push_back (makeFloat (ParamIDs::fine, "Fine", { -50.0f, 50.0f, 1.0f, 1.0f }, 0.0f, "ct"));
+        switch (spec.kind)
+        {
+            case ParameterSpec::Kind::note:
+                params.push_back (std::make_unique<juce::AudioParameterInt> (
+                    juce::ParameterID { id, 1 }, name, (int) spec.start, (int) spec.end, (int) spec.defaultValue,
+                    juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
+                break;
 
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { ParamIDs::chord, 1 }, "Chord", getChordNames(), 0));
+            case ParameterSpec::Kind::choice:
+                params.push_back (std::make_unique<juce::AudioParameterChoice> (
+                    juce::ParameterID { id, 1 }, name, getChordNames(), (int) spec.defaultValue));
+                break;
 
-    params.push_back (makeFloat (ParamIDs::feedback, "Feedback", { -99.0f, 99.0f, 1.0f, 1.0f }, 85.0f, "%"));
-    params.push_back (makeFloat (ParamIDs::damping, "Damping", { 0.0f, 100.0f, 1.0f, 1.0f }, 30.0f, "%"));
-    params.push_back (makeFloat (ParamIDs::lfoRate, "LFO Rate", { 0.02f, 10.0f, 0.01f, 0.35f }, 0.4f, "Hz"));
-    params.push_back (makeFloat (ParamIDs::lfoDepth, "LFO Depth", { 0.0f, 100.0f, 1.0f, 1.0f }, 0.0f, "%"));
-    params.push_back (makeFloat (ParamIDs::stereo, "Stereo", { 0.0f, 180.0f, 1.0f, 1.0f }, 90.0f, "deg"));
-    params.push_back (makeFloat (ParamIDs::mix, "Mix", { 0.0f, 100.0f, 1.0f, 1.0f }, 60.0f, "%"));
-    params.push_back (makeFloat (ParamIDs::output, "Output", { -24.0f, 12.0f, 0.1f, 1.0f }, 0.0f, "dB"));
+            case ParameterSpec::Kind::number:
+                params.push_back (makeFloat (id, name, { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
+                                             text (spec.unit)));
+                break;
+        }
+    }
 
     return { params.begin(), params.end() };
 }

@@ -1,24 +1,25 @@
 #pragma once
 
 #include "dsp/CombEngine.h"
+#include "plugin/ParameterSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
-// The IDs are also the `id` attributes of the saved state, so they must never change.
+// The IDs of ParameterSpec::parameters as the framework's strings.
 namespace ParamIDs
 {
-    inline const juce::String note { "note" };
-    inline const juce::String fine { "fine" };
-    inline const juce::String chord { "chord" };
-    inline const juce::String feedback { "feedback" };
-    inline const juce::String damping { "damping" };
-    inline const juce::String lfoRate { "lfoRate" };
-    inline const juce::String lfoDepth { "lfoDepth" };
-    inline const juce::String stereo { "stereo" };
-    inline const juce::String mix { "mix" };
-    inline const juce::String output { "output" };
+    inline const juce::String note { ParameterSpec::parameters[ParameterSpec::note].id.data() };
+    inline const juce::String fine { ParameterSpec::parameters[ParameterSpec::fine].id.data() };
+    inline const juce::String chord { ParameterSpec::parameters[ParameterSpec::chord].id.data() };
+    inline const juce::String feedback { ParameterSpec::parameters[ParameterSpec::feedback].id.data() };
+    inline const juce::String damping { ParameterSpec::parameters[ParameterSpec::damping].id.data() };
+    inline const juce::String lfoRate { ParameterSpec::parameters[ParameterSpec::lfoRate].id.data() };
+    inline const juce::String lfoDepth { ParameterSpec::parameters[ParameterSpec::lfoDepth].id.data() };
+    inline const juce::String stereo { ParameterSpec::parameters[ParameterSpec::stereo].id.data() };
+    inline const juce::String mix { ParameterSpec::parameters[ParameterSpec::mix].id.data() };
+    inline const juce::String output { ParameterSpec::parameters[ParameterSpec::output].id.data() };
 }
 
 // The ten parameters' raw values in a parameter tree, looked up by ID once. Reading one is a single
@@ -39,11 +40,10 @@ struct ParameterHandles
     const std::atomic<float>& output;
 };
 
-// The parameters' present values in the engine's units: the note plus cents as a fractional note,
-// percent as fractions, degrees as a fraction of a cycle. The processor, the teeth display and the
-// tests all convert through this one function. One atomic load per parameter; no allocation.
+// The parameters' present values in the engine's units (ParameterSpec::toCombParams). One atomic
+// load per parameter; no allocation.
 CombParams readCombParams (const ParameterHandles& handles) noexcept;
 
-// The seven chord names, in the order of the chord parameter's choices. The parameter, the chord
-// selector and the teeth display all take them from here.
+// ParameterSpec::chordNames as the framework's strings. The parameter, the chord selector and the
+// teeth display all take them from here.
 const juce::StringArray& getChordNames();

@@ -12,6 +12,7 @@ VORL_PACKAGES=(
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests
     x11-xserver-utils                       # xrdb: a desktop scale for those tests
     valgrind heaptrack                      # bench/: instruction counts and heap use
+    clang-format                            # scripts/check-format.sh (clang-format 14)
 )
 
 missing=()

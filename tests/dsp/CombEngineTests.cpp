@@ -87,19 +87,10 @@ TEST (CombEngine, ConstructionAndPrepare)
     }
 }
 
-TEST (CombEngine, ChordTables)
+// What each chord sounds like is checked in audio through the plug-in's chord parameter
+// (Chords.EachChoiceRingsAtTheNotesOfItsChord); here, the lookups' guards and the tuning.
+TEST (CombEngine, ChordLookupsClampTheirIndicesAndNotesAreEqualTempered)
 {
-    const int counts[7] = { 1, 2, 3, 3, 3, 4, 3 };
-    const int intervals[7][4] = { { 0, 0, 0, 0 }, { 0, 7, 0, 0 }, { 0, 4, 7, 0 }, { 0, 3, 7, 0 },
-                                  { 0, 5, 7, 0 }, { 0, 4, 7, 10 }, { 0, 12, 24, 0 } };
-
-    for (int c = 0; c < 7; ++c)
-    {
-        EXPECT_EQ (getChordCombCount (c), counts[c]);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ (getChordInterval (c, k), intervals[c][k]);
-    }
-
     // Out-of-range indices are clamped, not trusted.
     EXPECT_EQ (getChordCombCount (-3), 1);
     EXPECT_EQ (getChordCombCount (99), 3);
@@ -423,25 +414,6 @@ TEST (CombEngine, PrepareAgainResetsEverything)
     EXPECT_EQ (a.right, b.right);
 }
 
-namespace
-{
-    // Magnitude of the Hann-windowed response at one frequency (a single DFT bin at any frequency).
-    double magnitudeAt (const std::vector<float>& signal, double frequency, double rate)
-    {
-        const auto n = signal.size();
-        const auto twoPi = 2.0 * std::acos (-1.0);
-        double re = 0.0, im = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const auto window = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) (n - 1));
-            const auto w = twoPi * frequency * (double) i / rate;
-            re += window * signal[i] * std::cos (w);
-            im -= window * signal[i] * std::sin (w);
-        }
-        return std::hypot (re, im);
-    }
-}
-
 // The impulse response's spectrum: a comb rings at its own frequency and its harmonics with
 // positive feedback, and only at the odd multiples of half its frequency with negative feedback.
 // The impulse is small so that the tanh stays in its linear region.
@@ -488,7 +460,7 @@ TEST (CombEngine, OneCombResonatesAtHarmonicsOrOddHalfHarmonics)
             for (int k = 1; k <= 4; ++k)
             {
                 const auto peak = feedback > 0 ? k * f0 : (k - 0.5) * f0;
-                EXPECT_GT (magnitudeAt (r.left, peak, rate), 10.0 * magnitudeAt (r.left, peak + 0.5 * f0, rate))
+                EXPECT_GT (testsignals::magnitudeAt (r.left, peak, rate), 10.0 * testsignals::magnitudeAt (r.left, peak + 0.5 * f0, rate))
                     << rate << " Hz, pitch " << pitch << ", feedback " << feedback << ", resonance at " << peak << " Hz";
             }
         }
@@ -511,9 +483,9 @@ TEST (CombEngine, EveryCombOfAChordResonatesAtItsOwnNote)
 
                 // The lowest resonance: the comb frequency itself, or half of it with negative feedback.
                 const auto peak = feedback > 0 ? f : 0.5 * f;
-                const auto atPeak = magnitudeAt (r.left, peak, 48000.0);
-                EXPECT_GT (atPeak, 5.0 * magnitudeAt (r.left, peak * quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
-                EXPECT_GT (atPeak, 5.0 * magnitudeAt (r.left, peak / quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
+                const auto atPeak = testsignals::magnitudeAt (r.left, peak, 48000.0);
+                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak * quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
+                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak / quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
             }
         }
 }

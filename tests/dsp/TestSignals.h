@@ -52,4 +52,20 @@ inline std::vector<float> sineSweep (size_t numSamples, double sampleRate, doubl
     return out;
 }
 
+// Magnitude of the Hann-windowed response at one frequency (a single DFT bin at any frequency).
+inline double magnitudeAt (const std::vector<float>& signal, double frequency, double rate)
+{
+    const auto n = signal.size();
+    const auto twoPi = 2.0 * std::acos (-1.0);
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) (n - 1));
+        const auto w = twoPi * frequency * (double) i / rate;
+        re += window * signal[i] * std::cos (w);
+        im -= window * signal[i] * std::sin (w);
+    }
+    return std::hypot (re, im);
+}
+
 } // namespace testsignals

@@ -1,8 +1,7 @@
 // The built bundle, loaded through JUCE's VST 3 hosting exactly as a DAW loads it.
 
 #include "PluginHost.h"
-#include "plugin/PluginProcessor.h"
-#include "support/ReferenceParams.h"
+#include "support/HostedParams.h"
 #include "support/StateBlob.h"
 #include "support/Watchdog.h"
 
@@ -290,10 +289,6 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
     reference::Engine plain;
     plain.prepare (rate);
 
-    // A second, local processor mirrors every normalised value the host sends, so its tree holds
-    // the raw values the hosted instance is running with.
-    VantrelVorlProcessor mirror;
-
     const std::vector<std::vector<std::pair<juce::String, juce::String>>> automation = {
         { { "note", "A2" }, { "chord", "MENOR" }, { "feedback", "88" }, { "damping", "35" }, { "lfoRate", "0.25" },
           { "lfoDepth", "30" }, { "stereo", "120" }, { "mix", "55" }, { "output", "-3" } },
@@ -309,11 +304,7 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
     {
         if (block % 20 == 0)
             for (const auto& [id, value] : automation[(size_t) block / 20])
-            {
                 setText (*plugin, id, value);
-                auto* local = mirror.apvts.getParameter (id);
-                local->setValueNotifyingHost (param (*plugin, id).getValue());
-            }
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         for (int c = 0; c < 2; ++c)
@@ -322,7 +313,7 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
 
         auto expected = buffer;
         plugin->processBlock (buffer, midi);
-        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), blockSize, referenceParamsFrom (mirror.apvts));
+        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), blockSize, referenceParamsFrom (*plugin));
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
@@ -333,8 +324,8 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
     }
 
     EXPECT_EQ (text (*plugin, "chord"), "OCTAVAS");
-    EXPECT_EQ (referenceParamsFrom (mirror.apvts).chord, 6);
-    EXPECT_FLOAT_EQ (referenceParamsFrom (mirror.apvts).pitch, 61.25f);
+    EXPECT_EQ (referenceParamsFrom (*plugin).chord, 6);
+    EXPECT_FLOAT_EQ (referenceParamsFrom (*plugin).pitch, 61.25f);
     EXPECT_GT (loudest, 0.01f);
     plugin->releaseResources();
 }

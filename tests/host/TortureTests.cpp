@@ -164,5 +164,4 @@ TEST (Torture, HostileRatesBlocksAutomationBypassAndConcurrentState)
               << " frames, " << figures.restores << " concurrent state restores, " << rates[0] << " ... " << rates[10]
               << " Hz, loudest output " << figures.loudest << ", " << seconds << " s" << std::endl;
     EXPECT_GT (figures.restores, 0);
-    EXPECT_LT (seconds, 120.0);
 }

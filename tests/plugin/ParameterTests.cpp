@@ -123,7 +123,6 @@ TEST (Parameters, ChordChoicesComeFromTheSharedList)
 {
     const auto& names = getChordNames();
     EXPECT_EQ (&names, &getChordNames());
-    EXPECT_EQ (names.joinIntoString (","), "UNISONO,QUINTA,MAYOR,MENOR,SUS4,SEPTIMA,OCTAVAS");
 
     VantrelVorlProcessor p;
     auto* chord = dynamic_cast<juce::AudioParameterChoice*> (&param (p, ParamIDs::chord));

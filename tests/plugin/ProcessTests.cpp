@@ -1,3 +1,4 @@
+#include "dsp/TestSignals.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
@@ -5,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -310,4 +313,60 @@ TEST (RealTime, TheLockCounterSeesLocks)
     std::free (block);
     EXPECT_GE (scope.locks(), 1u);
     EXPECT_GE (scope.allocations(), 1u);
+}
+
+// Each chord, chosen by its name as a host or the chord box chooses it, rings at the notes of that
+// chord above the root (in semitones; the musical definitions) and nowhere else in the two octaves
+// above it. With negative feedback a comb tuned to f rings at f/2, 3f/2, 5f/2 ..., so each comb is
+// found at half its note's frequency, where no other comb's lowest resonance can sit; the only
+// other resonance on that grid is a comb's 3f/2, which lies 19 semitones (and 2 cents) above its note.
+TEST (Chords, EachChoiceRingsAtTheNotesOfItsChord)
+{
+    const std::pair<const char*, std::set<int>> chords[] = {
+        { "UNISONO", { 0 } },       { "QUINTA", { 0, 7 } },         { "MAYOR", { 0, 4, 7 } },      { "MENOR", { 0, 3, 7 } },
+        { "SUS4", { 0, 5, 7 } },    { "SEPTIMA", { 0, 4, 7, 10 } }, { "OCTAVAS", { 0, 12, 24 } },
+    };
+    ASSERT_EQ (getChordNames().size(), (int) std::size (chords));
+
+    const double rate = 48000.0;
+    const int block = 512, length = 128 * block;
+    const float root = 48.0f;
+
+    for (const auto& [name, notes] : chords)
+    {
+        VantrelVorlProcessor p;
+        p.prepareToPlay (rate, block);
+        auto& chord = *p.apvts.getParameter (ParamIDs::chord);
+        chord.setValueNotifyingHost (chord.getValueForText (name));
+        ASSERT_EQ (chord.getCurrentValueAsText(), name);
+        setRaw (p, ParamIDs::note, root);
+        setRaw (p, ParamIDs::feedback, -97.0f);
+        setRaw (p, ParamIDs::damping, 0.0f);
+        setRaw (p, ParamIDs::lfoDepth, 0.0f);
+        setRaw (p, ParamIDs::mix, 100.0f);
+
+        // A small impulse, so the saturation stays linear.
+        std::vector<float> response ((size_t) length, 0.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int pos = 0; pos < length; pos += block)
+        {
+            buffer.clear();
+            if (pos == 0)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, 0, 1.0e-3f);
+            process (p, buffer);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, response.begin() + pos);
+        }
+
+        auto at = [&] (double semitones) { return testsignals::magnitudeAt (response, 0.5 * noteToFrequency (root + semitones), rate); };
+        for (int s = 0; s <= 24; ++s)
+        {
+            const bool rings = notes.count (s) + notes.count (s - 19) > 0;
+            const auto here = at (s), around = std::max (at (s - 0.5), at (s + 0.5));
+            if (rings)
+                EXPECT_GT (here, 4.0 * around) << name << ": no comb rings " << s << " semitones above the root";
+            else
+                EXPECT_LT (here, 2.0 * around) << name << ": a comb rings " << s << " semitones above the root";
+        }
+    }
 }

@@ -1,7 +1,6 @@
 // The vorl command line as a user runs it: a real process, real files.
 
-#include "plugin/PluginProcessor.h"
-#include "support/ReferenceParams.h"
+#include "support/HostedParams.h"
 #include "WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -92,18 +91,22 @@ TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
     EXPECT_TRUE (out->usesFloatingPointData);
     EXPECT_EQ (out->lengthInSamples, 22050 + 11025);
 
-    // The same settings, given as text to a local processor, drive the plain engine. The plug-in's
-    // own text entry takes note numbers only; the note name is the command line's convenience.
-    VantrelVorlProcessor mirror;
+    // The same settings, typed as text into an instance of the bundle loaded here (so converted by
+    // the plug-in's own text entry, not the command line's), drive the plain engine. The plug-in's
+    // text entry takes note numbers only; the note name is the command line's convenience.
+    juce::String error;
+    auto loaded = vorl::loadBundle (vorl::defaultBundle(), 44100.0, 300, error);
+    ASSERT_NE (loaded.instance, nullptr) << error;
     auto mirrored = settings;
     mirrored.set (0, "note=61");
     for (const auto& s : mirrored)
     {
-        auto* p = mirror.apvts.getParameter (s.upToFirstOccurrenceOf ("=", false, false));
+        auto* p = vorl::findParameter (*loaded.instance, s.upToFirstOccurrenceOf ("=", false, false));
         ASSERT_NE (p, nullptr) << s;
         p->setValueNotifyingHost (p->getValueForText (s.fromFirstOccurrenceOf ("=", false, false)));
     }
-    EXPECT_FLOAT_EQ (referenceParamsFrom (mirror.apvts).pitch, 61.0f);
+    const auto params = referenceParamsFrom (*loaded.instance);
+    EXPECT_FLOAT_EQ (params.pitch, 61.0f);
 
     auto in = reader (input);
     const auto total = (int) out->lengthInSamples;
@@ -118,7 +121,7 @@ TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
     for (int pos = 0; pos < total; pos += 300)
     {
         const auto n = std::min (300, total - pos);
-        plain.process (expected.getWritePointer (0, pos), expected.getWritePointer (1, pos), n, referenceParamsFrom (mirror.apvts));
+        plain.process (expected.getWritePointer (0, pos), expected.getWritePointer (1, pos), n, params);
     }
 
     for (int c = 0; c < 2; ++c)

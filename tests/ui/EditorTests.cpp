@@ -195,19 +195,48 @@ TEST_F (EditorTest, SnapshotShowsTheFaceplateHeaderAndMeters)
     EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return pixels::near (c, Palette::dim, 40); }, R (16, 579, 948, 16)), 40);
 }
 
-TEST_F (EditorTest, PicturesAndFontsAreEmbedded)
+// The header shows each embedded picture whole, undistorted and opaque in its box: wherever the
+// picture, fitted into the box on its own, covers a pixel, the editor's snapshot has that pixel.
+TEST_F (EditorTest, HeaderShowsTheEmbeddedPicturesInTheirBoxes)
 {
-    for (auto* name : { "wordmark_png", "dog_png" })
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    struct Picture
+    {
+        const char* resource;
+        R box;
+        juce::RectanglePlacement placement;
+    };
+    const Picture pictures[] = {
+        { "dog_png", R (32, 26, 38, 38), juce::RectanglePlacement::centred },
+        { "wordmark_png", R (78, 33, 200, 24), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid },
+    };
+
+    for (const auto& p : pictures)
     {
         int size = 0;
-        const auto* data = BinaryData::getNamedResource (name, size);
-        ASSERT_NE (data, nullptr) << name;
-        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data, (size_t) size).isValid()) << name;
+        const auto* data = BinaryData::getNamedResource (p.resource, size);
+        ASSERT_NE (data, nullptr) << p.resource;
+        const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        ASSERT_TRUE (picture.isValid()) << p.resource;
+
+        const auto alone = pixels::render (p.box.getWidth(), p.box.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.drawImage (picture, p.box.withZeroOrigin().toFloat(), p.placement);
+        });
+
+        int covered = 0, matching = 0;
+        for (int y = 0; y < p.box.getHeight(); ++y)
+            for (int x = 0; x < p.box.getWidth(); ++x)
+                if (alone.getPixelAt (x, y).getAlpha() == 255)
+                {
+                    ++covered;
+                    matching += pixels::near (image.getPixelAt (p.box.getX() + x, p.box.getY() + y), alone.getPixelAt (x, y)) ? 1 : 0;
+                }
+
+        EXPECT_GT (covered, 100) << p.resource;
+        EXPECT_EQ (matching, covered) << p.resource;
     }
-    const auto wordmark = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png, (size_t) BinaryData::wordmark_pngSize);
-    const auto dog = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
-    EXPECT_EQ (wordmark.getBounds(), R (0, 0, 895, 232));
-    EXPECT_EQ (dog.getBounds(), R (0, 0, 900, 1017));
 }
 
 // Hosts open and close editors whenever the user clicks, while audio runs on another thread.

@@ -20,38 +20,101 @@ namespace
     };
 
     juce::Typeface::Ptr embedded (const char* data, int size) { return juce::Typeface::createSystemTypefaceFor (data, (size_t) size); }
+
+    // Relative luminance and contrast ratio as the web's accessibility guidelines define them:
+    // body text wants 4.5:1 against its background, outlines and other marks 3:1.
+    double luminance (juce::Colour c)
+    {
+        auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
+    }
+
+    double contrast (juce::Colour a, juce::Colour b)
+    {
+        const auto la = luminance (a), lb = luminance (b);
+        return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+    }
 }
 
-TEST_F (LookAndFeelTest, ConstructionPublishesTheAccentsAndSetsThirteenColours)
+// Whatever the accent, every text is legible on the background it is drawn on and every outline
+// stands out from what it outlines; lit buttons and the menu's highlight take the accent.
+TEST_F (LookAndFeelTest, TextAndOutlinesContrastWithTheirBackgroundsForEitherAccent)
 {
-    EXPECT_EQ (Palette::accentBright, juce::Colour (0xffffc46a));
-    EXPECT_EQ (Palette::accent, juce::Colour (0xffd9862b));
-    EXPECT_EQ (Palette::accentSoft, juce::Colour (0xffe8a65c));
+    EXPECT_EQ (Palette::accent, amber.main);
+    EXPECT_EQ (Palette::accentBright, amber.bright);
+    EXPECT_EQ (Palette::accentSoft, amber.soft);
 
-    const std::pair<int, juce::uint32> table[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xff06070d },  { juce::Label::textColourId, 0xffc9d2e0 },
-        { juce::ComboBox::backgroundColourId, 0xff0d0f18 },         { juce::ComboBox::textColourId, 0xffc9d2e0 },
-        { juce::ComboBox::outlineColourId, 0xff7a87a3 },            { juce::PopupMenu::backgroundColourId, 0xff0d0f18 },
-        { juce::PopupMenu::textColourId, 0xffc9d2e0 },              { juce::PopupMenu::highlightedBackgroundColourId, 0xffd9862b },
-        { juce::Slider::textBoxTextColourId, 0xffc9d2e0 },          { juce::Slider::textBoxBackgroundColourId, 0xff0d0f18 },
-        { juce::Slider::textBoxOutlineColourId, 0xff7a87a3 },       { juce::TextButton::textColourOffId, 0xffc9d2e0 },
-        { juce::TextButton::textColourOnId, 0xff06070d },
+    const AccentColours blueAccents { juce::Colour (0xffa6f0ff), juce::Colour (0xff3d7bff), juce::Colour (0xff7fa8ff) };
+    for (const auto& accents : { amber, blueAccents })
+    {
+        VantrelLookAndFeel look (accents);
+        EXPECT_EQ (Palette::accent, accents.main);
+        EXPECT_EQ (look.findColour (juce::PopupMenu::highlightedBackgroundColourId), accents.main);
+
+        struct Pair
+        {
+            const char* what;
+            juce::Colour foreground, background;
+            double minimum;
+        };
+        const auto colour = [&look] (int id) { return look.findColour (id); };
+        const Pair pairs[] = {
+            { "label", colour (juce::Label::textColourId), colour (juce::ResizableWindow::backgroundColourId), 4.5 },
+            { "combo box text", colour (juce::ComboBox::textColourId), colour (juce::ComboBox::backgroundColourId), 4.5 },
+            { "combo box outline", colour (juce::ComboBox::outlineColourId), colour (juce::ComboBox::backgroundColourId), 3.0 },
+            { "menu text", colour (juce::PopupMenu::textColourId), colour (juce::PopupMenu::backgroundColourId), 4.5 },
+            { "value box text", colour (juce::Slider::textBoxTextColourId), colour (juce::Slider::textBoxBackgroundColourId), 4.5 },
+            { "value box outline", colour (juce::Slider::textBoxOutlineColourId), colour (juce::Slider::textBoxBackgroundColourId), 3.0 },
+            { "button text", colour (juce::TextButton::textColourOffId), Palette::panel, 4.5 },
+            { "lit button text", colour (juce::TextButton::textColourOnId), accents.main, 4.5 },
+        };
+        for (const auto& p : pairs)
+            EXPECT_GE (contrast (p.foreground, p.background), p.minimum) << p.what << " with accent " << accents.main.toString();
+    }
+}
+
+// Every embedded typeface draws each character the editor shows in it (capitals with the accents of
+// the Spanish labels, digits, the units' and captions' signs) as a glyph of its own: nothing is
+// blank, and nothing is the box a typeface draws for a character it lacks.
+TEST_F (LookAndFeelTest, EmbeddedTypefacesDrawEveryCharacterTheEditorUses)
+{
+    const std::pair<const char*, juce::Typeface::Ptr> typefaces[] = {
+        { "Chakra Petch", embedded (BinaryData::ChakraPetchRegular_ttf, BinaryData::ChakraPetchRegular_ttfSize) },
+        { "Chakra Petch Bold", embedded (BinaryData::ChakraPetchBold_ttf, BinaryData::ChakraPetchBold_ttfSize) },
+        { "VT323", embedded (BinaryData::VT323Regular_ttf, BinaryData::VT323Regular_ttfSize) },
     };
-    for (const auto& [id, argb] : table)
-        EXPECT_EQ (lf.findColour (id), juce::Colour (argb)) << std::hex << id;
+    const auto characters = juce::String (juce::CharPointer_UTF8 ("ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\x81\xc3\x89\xc3\x8d\xc3\x93\xc3\x9a\xc3\x91"
+                                                                  "0123456789%#.,:-+()"));
 
-    // Another look and feel rewrites the accents, and its menu highlight follows its own triple.
-    VantrelLookAndFeel blue ({ juce::Colour (0xffa6f0ff), juce::Colour (0xff3d7bff), juce::Colour (0xff7fa8ff) });
-    EXPECT_EQ (Palette::accent, juce::Colour (0xff3d7bff));
-    EXPECT_EQ (blue.findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0xff3d7bff));
+    for (const auto& [name, typeface] : typefaces)
+    {
+        ASSERT_NE (typeface, nullptr) << name;
+        const auto font = Fonts::make (typeface, 28.0f);
+        auto draw = [&font] (juce::juce_wchar c)
+        {
+            return pixels::render (40, 40, [&] (juce::Graphics& g)
+            {
+                g.setColour (juce::Colours::white);
+                g.setFont (font);
+                g.drawSingleLineText (juce::String::charToString (c), 6, 32);
+            });
+        };
+
+        // A private-use character no typeface maps: what this one draws for a missing glyph.
+        const auto missing = draw (0xe000);
+        for (int i = 0; i < characters.length(); ++i)
+        {
+            const auto c = characters[i];
+            const auto image = draw (c);
+            EXPECT_GT (pixels::countPixels (image, [] (juce::Colour pixel) { return pixel.getAlpha() > 128; }), 0)
+                << name << ": '" << juce::String::charToString (c) << "' draws nothing";
+            EXPECT_FALSE (pixels::identical (image, missing)) << name << ": '" << juce::String::charToString (c) << "' is missing";
+        }
+    }
 }
 
-TEST_F (LookAndFeelTest, EmbeddedTypefacesAndFontSizes)
+TEST_F (LookAndFeelTest, FontsForLabelsButtonsBoxesAndFigures)
 {
-    EXPECT_EQ (BinaryData::ChakraPetchRegular_ttfSize, 71556);
-    EXPECT_EQ (BinaryData::ChakraPetchBold_ttfSize, 71436);
-    EXPECT_EQ (BinaryData::VT323Regular_ttfSize, 149688);
-
     juce::Label label;
     juce::TextButton button;
     juce::ComboBox box;

@@ -5,8 +5,6 @@
 
 #include "Desktop.h"
 #include "PluginHost.h"
-#include "plugin/Parameters.h"
-#include "plugin/PluginProcessor.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -118,12 +116,11 @@ int main()
 
     // What the host sees of a parameter, in the plug-in's own units, snapped to the parameter's steps
     // (whole semitones and percent for the ones checked here, so they compare as whole numbers).
-    VantrelVorlProcessor mirror;
     auto hostValue = [&] (const juce::String& id)
     {
         auto* hosted = vorl::findParameter (plugin, id);
-        auto* local = dynamic_cast<juce::RangedAudioParameter*> (mirror.apvts.getParameter (id));
-        return hosted != nullptr && local != nullptr ? local->convertFrom0to1 (hosted->getValue()) : -1.0e9f;
+        const auto* spec = ParameterSpec::find (id.toStdString());
+        return hosted != nullptr && spec != nullptr ? vorl::plainValue (*hosted, *spec) : -1.0e9f;
     };
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -231,8 +228,8 @@ int main()
     script.wait (300);
     script.add ([&]
     {
-        check (juce::roundToInt (hostValue (ParamIDs::note)) == 60, "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue (ParamIDs::note)) + ")");
-        check (vorl::findParameter (plugin, ParamIDs::note)->getCurrentValueAsText() == "C4", "the host shows it as C4");
+        check (juce::roundToInt (hostValue ("note")) == 60, "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue ("note")) + ")");
+        check (vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C4", "the host shows it as C4");
         return true;
     });
 
@@ -265,7 +262,7 @@ int main()
     script.wait (300);
     script.add ([&]
     {
-        check (hostValue (ParamIDs::feedback) > 85.0f, "dragging the feedback knob up raises it (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
+        check (hostValue ("feedback") > 85.0f, "dragging the feedback knob up raises it (host sees " + juce::String (hostValue ("feedback")) + ")");
         return true;
     });
     script.pointer ([&]
@@ -275,7 +272,7 @@ int main()
     script.wait (400);
     script.add ([&]
     {
-        check (juce::roundToInt (hostValue (ParamIDs::feedback)) == 85, "double-clicking the knob restores 85 (host sees " + juce::String (hostValue (ParamIDs::feedback)) + ")");
+        check (juce::roundToInt (hostValue ("feedback")) == 85, "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")");
         return true;
     });
 

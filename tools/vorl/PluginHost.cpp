@@ -1,5 +1,4 @@
 #include "PluginHost.h"
-#include "plugin/PluginProcessor.h"
 
 namespace vorl
 {
@@ -39,15 +38,21 @@ namespace vorl
 
     std::vector<ParameterName> parameterNames()
     {
-        // A throw-away processor is the simplest way to walk the plug-in's own layout in host order.
-        VantrelVorlProcessor processor;
         std::vector<ParameterName> names;
-
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                names.push_back ({ ranged->paramID, ranged->getName (1024) });
-
+        for (const auto& p : ParameterSpec::parameters)
+            names.push_back ({ toString (p.id), toString (p.name) });
         return names;
+    }
+
+    juce::NormalisableRange<float> rangeOf (const ParameterSpec::Parameter& p)
+    {
+        return { p.start, p.end, p.interval, p.skew };
+    }
+
+    float plainValue (const juce::AudioProcessorParameter& hosted, const ParameterSpec::Parameter& p)
+    {
+        const auto range = rangeOf (p);
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, hosted.getValue())));
     }
 
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& paramID)

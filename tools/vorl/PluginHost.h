@@ -1,8 +1,12 @@
 #pragma once
 
+#include "plugin/ParameterSpec.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace vorl
 {
@@ -21,7 +25,7 @@ namespace vorl
 
     // Finds a hosted parameter by its plug-in parameter ID ("note", "lfoRate", ...). The VST 3
     // host sees only numeric IDs, so the ID is mapped through the parameter's name, which the
-    // plug-in's own layout knows.
+    // plug-in's parameter table knows.
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& paramID);
 
     struct ParameterName
@@ -31,4 +35,13 @@ namespace vorl
 
     // The plug-in's parameter IDs and names, in host order.
     std::vector<ParameterName> parameterNames();
+
+    inline juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
+
+    // The range the plug-in maps a parameter's normalised values onto.
+    juce::NormalisableRange<float> rangeOf (const ParameterSpec::Parameter&);
+
+    // A hosted parameter's present value in the plug-in's own units, snapped to its steps, as the
+    // plug-in itself reads it.
+    float plainValue (const juce::AudioProcessorParameter& hosted, const ParameterSpec::Parameter&);
 }

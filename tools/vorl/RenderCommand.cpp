@@ -2,7 +2,6 @@
 #include "PluginHost.h"
 #include "Settings.h"
 #include "WavWriter.h"
-#include "plugin/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -53,7 +53,7 @@ namespace vorl
 
     // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
     // ranges. Values are never clamped here: anything outside the range is an error.
-    std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error)
+    std::optional<Setting> parseSetting (const juce::String& arg, juce::String& error)
     {
         const auto id = arg.upToFirstOccurrenceOf ("=", false, false).trim();
         const auto value = arg.fromFirstOccurrenceOf ("=", false, false).trim();
@@ -64,7 +64,7 @@ namespace vorl
             return {};
         }
 
-        auto* param = reference.apvts.getParameter (id);
+        const auto* param = ParameterSpec::find (id.toStdString());
         if (param == nullptr)
         {
             juce::StringArray ids;
@@ -74,21 +74,23 @@ namespace vorl
             return {};
         }
 
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+        const auto range = rangeOf (*param);
+
+        if (param->kind == ParameterSpec::Kind::choice)
         {
-            const auto index = choice->choices.indexOf (value);
+            const juce::StringArray choices (ParameterSpec::chordNames, numChords);
+            const auto index = choices.indexOf (value);
             if (index < 0)
             {
-                error = id + ": '" + value + "' is not one of " + choice->choices.joinIntoString (", ");
+                error = id + ": '" + value + "' is not one of " + choices.joinIntoString (", ");
                 return {};
             }
-            return Setting { id, choice->convertTo0to1 ((float) index) };
+            return Setting { id, range.convertTo0to1 ((float) index) };
         }
 
-        const auto range = param->getNormalisableRange();
         std::optional<double> number = parseNumber (value);
 
-        if (! number && dynamic_cast<juce::AudioParameterInt*> (param) != nullptr)
+        if (! number && param->kind == ParameterSpec::Kind::note)
             if (auto note = parseNoteName (value))
                 number = *note;
 
@@ -101,11 +103,11 @@ namespace vorl
         if (*number < range.start || *number > range.end)
         {
             error = id + ": " + value + " is outside " + juce::String (range.start) + " ... " + juce::String (range.end)
-                  + (param->getLabel().isEmpty() ? "" : " " + param->getLabel());
+                  + (param->unit.empty() ? "" : " " + toString (param->unit));
             return {};
         }
 
-        return Setting { id, param->convertTo0to1 ((float) *number) };
+        return Setting { id, range.convertTo0to1 ((float) *number) };
     }
 
     std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, int numFiles, const juce::String& usage,
@@ -113,7 +115,6 @@ namespace vorl
     {
         CommandLine line;
         line.bundle = defaultBundle();
-        VantrelVorlProcessor reference;
         const auto cwd = juce::File::getCurrentWorkingDirectory();
 
         for (int i = 0; i < args.size(); ++i)
@@ -141,7 +142,7 @@ namespace vorl
                 auto v = next();
                 if (! v)
                     return {};
-                auto s = parseSetting (*v, reference, error);
+                auto s = parseSetting (*v, error);
                 if (! s)
                     return {};
                 line.settings.push_back (*s);

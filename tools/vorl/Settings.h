@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <optional>
@@ -22,9 +22,9 @@ namespace vorl
     std::optional<int> parseNoteName (const juce::String& text);
 
     // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
-    // ranges (`reference` is a local processor that knows them). Values are never clamped: anything
-    // outside the range is an error, described in `error`.
-    std::optional<Setting> parseSetting (const juce::String& arg, VantrelVorlProcessor& reference, juce::String& error);
+    // ranges (plugin/ParameterSpec.h). Values are never clamped: anything outside the range is an
+    // error, described in `error`.
+    std::optional<Setting> parseSetting (const juce::String& arg, juce::String& error);
 
     // Sets the hosted plug-in's parameters; false, with `error` set, when the bundle lacks one.
     bool applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings, juce::String& error);

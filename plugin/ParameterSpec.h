@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dsp/CombEngine.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The ten parameters as plain data, in host order: the processor builds its parameters from this
+// table, and programs that host the built bundle read it too, since a VST 3 host sees numeric IDs
+// and normalised values only. No framework code, so a host needs nothing of the plug-in's own.
+namespace ParameterSpec
+{
+    enum class Kind
+    {
+        number, // a float with a unit
+        note,   // a whole MIDI note, shown as its name
+        choice  // an index into chordNames
+    };
+
+    struct Parameter
+    {
+        std::string_view id; // also the `id` attribute of the saved state, so it never changes
+        std::string_view name;
+        Kind kind;
+        float start, end, interval, skew; // the normalisable range
+        float defaultValue;
+        std::string_view unit;
+    };
+
+    // The chord parameter's choices, in the order of the rows of dsp/Chords.h.
+    inline constexpr const char* chordNames[numChords] { "UNISONO", "QUINTA", "MAYOR", "MENOR", "SUS4", "SEPTIMA", "OCTAVAS" };
+
+    // Positions in host order.
+    enum Index : std::size_t
+    {
+        note,
+        fine,
+        chord,
+        feedback,
+        damping,
+        lfoRate,
+        lfoDepth,
+        stereo,
+        mix,
+        output,
+        count
+    };
+
+    inline constexpr Parameter parameters[count] {
+        { "note", "Note", Kind::note, 24.0f, 96.0f, 1.0f, 1.0f, 57.0f, "" },
+        { "fine", "Fine", Kind::number, -50.0f, 50.0f, 1.0f, 1.0f, 0.0f, "ct" },
+        { "chord", "Chord", Kind::choice, 0.0f, (float) (numChords - 1), 1.0f, 1.0f, 0.0f, "" },
+        { "feedback", "Feedback", Kind::number, -99.0f, 99.0f, 1.0f, 1.0f, 85.0f, "%" },
+        { "damping", "Damping", Kind::number, 0.0f, 100.0f, 1.0f, 1.0f, 30.0f, "%" },
+        { "lfoRate", "LFO Rate", Kind::number, 0.02f, 10.0f, 0.01f, 0.35f, 0.4f, "Hz" },
+        { "lfoDepth", "LFO Depth", Kind::number, 0.0f, 100.0f, 1.0f, 1.0f, 0.0f, "%" },
+        { "stereo", "Stereo", Kind::number, 0.0f, 180.0f, 1.0f, 1.0f, 90.0f, "deg" },
+        { "mix", "Mix", Kind::number, 0.0f, 100.0f, 1.0f, 1.0f, 60.0f, "%" },
+        { "output", "Output", Kind::number, -24.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB" },
+    };
+
+    static_assert (parameters[note].id == "note" && parameters[fine].id == "fine" && parameters[chord].id == "chord");
+    static_assert (parameters[feedback].id == "feedback" && parameters[damping].id == "damping" && parameters[lfoRate].id == "lfoRate");
+    static_assert (parameters[lfoDepth].id == "lfoDepth" && parameters[stereo].id == "stereo" && parameters[mix].id == "mix");
+    static_assert (parameters[output].id == "output");
+
+    // The parameter with this ID, or nullptr.
+    constexpr const Parameter* find (std::string_view id) noexcept
+    {
+        for (const auto& p : parameters)
+            if (p.id == id)
+                return &p;
+        return nullptr;
+    }
+
+    // The parameters' values in their own units (note, cents, percent, Hz, degrees, dB), by Index.
+    using Values = std::array<float, count>;
+
+    // The engine's units: the note plus cents as a fractional note, percent as fractions, degrees
+    // as a fraction of a cycle. The processor, the teeth display and the tests all convert here.
+    inline CombParams toCombParams (const Values& v) noexcept
+    {
+        CombParams p;
+        p.pitch = v[note] + v[fine] * 0.01f;
+        p.chord = (std::int32_t) v[chord];
+        p.feedback = v[feedback] * 0.01f;
+        p.damping = v[damping] * 0.01f;
+        p.lfoRate = v[lfoRate];
+        p.lfoDepth = v[lfoDepth] * 0.01f;
+        p.stereo = v[stereo] / 360.0f;
+        p.mix = v[mix] * 0.01f;
+        p.outputDb = v[output];
+        return p;
+    }
+}
