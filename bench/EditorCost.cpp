@@ -169,8 +169,8 @@ int main (int argc, char** argv)
         {
             sizes.clear();
             for (const auto& s : juce::StringArray::fromTokens (argv[++i], ",", {}))
-                sizes.push_back ({ s.upToFirstOccurrenceOf ("x", false, true).getIntValue(),
-                                   s.fromFirstOccurrenceOf ("x", false, true).getIntValue() });
+                sizes.push_back (
+                    { s.upToFirstOccurrenceOf ("x", false, true).getIntValue(), s.fromFirstOccurrenceOf ("x", false, true).getIntValue() });
         }
         else if (arg == "--situations" && hasValue)
             situations = juce::StringArray::fromTokens (argv[++i], ",", {});
@@ -222,8 +222,9 @@ int main (int argc, char** argv)
     // spends (less the audio thread's) while it is held open, as % of one core.
     auto measure = [&] (Size size, std::function<juce::Component*()> open, std::function<void (double, bool)> report)
     {
-        sequence.steps.push_back ([&, size, open]
-        {
+        sequence.steps.push_back (
+            [&, size, open]
+            {
             run.content.reset (open());
             if (run.content == nullptr)
             {
@@ -243,8 +244,9 @@ int main (int argc, char** argv)
         // Mapped, resized and painted before counting starts.
         sequence.steps.push_back ([&run] { return juce::Time::getMillisecondCounter() - run.since >= 1500; });
 
-        sequence.steps.push_back ([&]
-        {
+        sequence.steps.push_back (
+            [&]
+            {
             run.window->stopWaking();
             run.cpuStart = processCpuSeconds();
             run.audioStart = run.player != nullptr ? run.player->cpuSeconds() : 0.0;
@@ -252,15 +254,17 @@ int main (int argc, char** argv)
             return true;
         });
 
-        sequence.steps.push_back ([&run, seconds] { return juce::Time::getMillisecondCounter() - run.since >= (juce::uint32) (seconds * 1000.0); });
+        sequence.steps.push_back ([&run, seconds]
+                                  { return juce::Time::getMillisecondCounter() - run.since >= (juce::uint32) (seconds * 1000.0); });
 
-        sequence.steps.push_back ([&, size, report]
-        {
+        sequence.steps.push_back (
+            [&, size, report]
+            {
             const auto wall = (double) (juce::Time::getMillisecondCounter() - run.since) / 1000.0;
             const auto audio = run.player != nullptr ? run.player->cpuSeconds() - run.audioStart : 0.0;
             const auto cpu = processCpuSeconds() - run.cpuStart - audio;
             const auto shown = run.content != nullptr && run.content->getWidth() == juce::roundToInt (size.width * scale)
-                            && run.content->getHeight() == juce::roundToInt (size.height * scale);
+                               && run.content->getHeight() == juce::roundToInt (size.height * scale);
             failures += shown ? 0 : 1;
             report (100.0 * cpu / wall, shown);
 
@@ -298,8 +302,9 @@ int main (int argc, char** argv)
     for (const auto& situation : situations)
     {
         // Set up and (when playing) running before any window opens.
-        sequence.steps.push_back ([&, situation]
-        {
+        sequence.steps.push_back (
+            [&, situation]
+            {
             if (situation != "idle")
             {
                 if (! setHosted (plugin, "feedback", "90", error)
@@ -322,18 +327,22 @@ int main (int argc, char** argv)
 
             for (int r = 0; r < repeat; ++r)
             {
-                measure (size, [] { return new Blank(); }, [figures] (double cpu, bool) { figures->blank.push_back (cpu); });
-                measure (size, [&plugin] { return plugin.createEditorIfNeeded(); }, [figures] (double cpu, bool shown)
-                {
+                measure (
+                    size, [] { return new Blank(); }, [figures] (double cpu, bool) { figures->blank.push_back (cpu); });
+                measure (
+                    size, [&plugin] { return plugin.createEditorIfNeeded(); },
+                    [figures] (double cpu, bool shown)
+                    {
                     figures->window.push_back (cpu);
                     figures->editor.push_back (cpu - figures->blank.back());
                     if (! shown)
                         std::printf ("(the editor did not take this size)\n");
-                });
+                    });
             }
 
-            sequence.steps.push_back ([figures, size, situation, median]
-            {
+            sequence.steps.push_back (
+                [figures, size, situation, median]
+                {
                 std::printf ("%-11s %-8s %8.2f %8.2f %8.2f\n", (juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(),
                              situation.toRawUTF8(), median (figures->window), median (figures->blank), median (figures->editor));
                 std::fflush (stdout);
@@ -341,8 +350,9 @@ int main (int argc, char** argv)
             });
         }
 
-        sequence.steps.push_back ([&]
-        {
+        sequence.steps.push_back (
+            [&]
+            {
             if (run.player != nullptr)
                 run.player->stop();
             run.player.reset();

@@ -31,10 +31,7 @@ namespace
         return { (int) state.range (0), (float) state.range (1), (float) state.range (2), (int) state.range (3) };
     }
 
-    CombParams paramsFor (const Setting& s)
-    {
-        return benchParams (s.chord, s.depth);
-    }
+    CombParams paramsFor (const Setting& s) { return benchParams (s.chord, s.depth); }
 
     std::vector<float> noise (size_t n, unsigned seed)
     {
@@ -112,8 +109,9 @@ namespace
 
         juce::AudioBuffer<float> buffer (2, s.block);
         juce::MidiBuffer midi;
-        runBlocks (state, s, [&] (float* l, float* r, int n)
-        {
+        runBlocks (state, s,
+                   [&] (float* l, float* r, int n)
+                   {
             buffer.copyFrom (0, 0, l, n);
             buffer.copyFrom (1, 0, r, n);
             processor.processBlock (buffer, midi);

@@ -27,8 +27,7 @@ namespace
 
     // Kept out of line so callgrind can attribute the processing to one function.
     template <typename Engine, typename Params>
-    __attribute__ ((noinline)) void runBlocks (Engine& e, const Params& p, std::vector<float>& left,
-                                               std::vector<float>& right, int block)
+    __attribute__ ((noinline)) void runBlocks (Engine& e, const Params& p, std::vector<float>& left, std::vector<float>& right, int block)
     {
         for (size_t pos = 0; pos + (size_t) block <= left.size(); pos += (size_t) block)
             e.process (left.data() + pos, right.data() + pos, block, p);
@@ -40,9 +39,8 @@ int main (int argc, char** argv)
     long chord, depth, rate, block, frames;
 
     if (argc != 7 || (std::strcmp (argv[1], "engine") != 0 && std::strcmp (argv[1], "straightforward") != 0)
-        || ! parseInt (argv[2], 0, 6, chord) || ! parseInt (argv[3], 0, 100, depth)
-        || ! parseInt (argv[4], 1001, 768000, rate) || ! parseInt (argv[5], 1, 16384, block)
-        || ! parseInt (argv[6], 1, 100000000, frames))
+        || ! parseInt (argv[2], 0, 6, chord) || ! parseInt (argv[3], 0, 100, depth) || ! parseInt (argv[4], 1001, 768000, rate)
+        || ! parseInt (argv[5], 1, 16384, block) || ! parseInt (argv[6], 1, 100000000, frames))
     {
         std::fprintf (stderr, "usage: vorl_engine_run engine|straightforward CHORD(0-6) DEPTH(0-100) RATE BLOCK FRAMES\n");
         return 2;

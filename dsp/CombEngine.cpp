@@ -17,10 +17,7 @@ namespace
 
     // One period of 25 Hz, the lowest comb frequency, plus a few samples of headroom for the
     // interpolator's second tap and the delay clamp.
-    int32_t delayLineLength (double rate) noexcept
-    {
-        return (int32_t) (rate / 25.0) + 8;
-    }
+    int32_t delayLineLength (double rate) noexcept { return (int32_t) (rate / 25.0) + 8; }
 
     // A comb's output is y = g lp + x with |g| <= 0.99 and lp a weighted mean of values the line
     // already holds, so lines bounded by P stay bounded by P while |x| <= P / 100; 128 leaves room
@@ -88,8 +85,7 @@ void CombEngine::prepare (double newSampleRate)
 }
 
 // The per-sample algorithm, run by run. Inlined into process() and into processRunsAvx2().
-VORL_ALWAYS_INLINE void CombEngine::processRuns (float* left, float* right, int numSamples,
-                                                 const BlockSetup& b) noexcept
+VORL_ALWAYS_INLINE void CombEngine::processRuns (float* left, float* right, int numSamples, const BlockSetup& b) noexcept
 {
     float* const channels[2] = { left, right };
 
@@ -255,8 +251,7 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
 // The same loops compiled for AVX2, whose vectors are twice as wide. AVX2 brings no fused
 // multiply-add, so this copy rounds every operation as the baseline one does and its output is
 // identical; process() picks it on processors that have AVX2.
-__attribute__ ((target ("avx2"))) void CombEngine::processRunsAvx2 (float* left, float* right, int numSamples,
-                                                                    const BlockSetup& b) noexcept
+__attribute__ ((target ("avx2"))) void CombEngine::processRunsAvx2 (float* left, float* right, int numSamples, const BlockSetup& b) noexcept
 {
     processRuns (left, right, numSamples, b);
 }

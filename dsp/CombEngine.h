@@ -8,29 +8,29 @@
 
 // x86-64 builds carry a second copy of the engine's loops compiled for AVX2 (see CombEngine.cpp).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && ! defined(VORL_SINGLE_TARGET)
- #define VORL_AVX2_COPY 1
+#define VORL_AVX2_COPY 1
 #else
- #define VORL_AVX2_COPY 0
+#define VORL_AVX2_COPY 0
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
- #define VORL_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#define VORL_ALWAYS_INLINE inline __attribute__ ((always_inline))
 #else
- #define VORL_ALWAYS_INLINE inline
+#define VORL_ALWAYS_INLINE inline
 #endif
 
 // The per-block parameter snapshot, already converted to engine units.
 struct CombParams
 {
-    float pitch {};      // fractional MIDI note: note + cents / 100
-    int32_t chord {};    // chord choice index
-    float feedback {};   // signed fraction, -1 ... 1
-    float damping {};    // fraction, 0 ... 1
-    float lfoRate {};    // Hz
-    float lfoDepth {};   // semitones of swing either way, 0 ... 1
-    float stereo {};     // right channel's LFO lead as a fraction of a cycle
-    float mix {};        // 0 = dry only, 1 = wet only
-    float outputDb {};   // output gain in decibels
+    float pitch {};    // fractional MIDI note: note + cents / 100
+    int32_t chord {};  // chord choice index
+    float feedback {}; // signed fraction, -1 ... 1
+    float damping {};  // fraction, 0 ... 1
+    float lfoRate {};  // Hz
+    float lfoDepth {}; // semitones of swing either way, 0 ... 1
+    float stereo {};   // right channel's LFO lead as a fraction of a cycle
+    float mix {};      // 0 = dry only, 1 = wet only
+    float outputDb {}; // output gain in decibels
 };
 
 // The comb bank: up to four tuned combs per channel, one shared LFO sweeping their delays, a
@@ -68,21 +68,21 @@ private:
     // What process() works out once per block from the snapshot.
     struct BlockSetup
     {
-        int32_t count = 1;                              // combs per channel
-        float g = 0.0f, a = 0.0f;                       // loop gain, damping pole
-        float w = 1.0f, mix = 0.0f, outputGain = 1.0f;  // wet gain, dry/wet, output gain
-        double increment = 0.0;                         // LFO radians per sample
-        double swing = 0.0;                             // LFO depth in octaves
-        bool hasSwing = false;                          // swing is not zero: the LFO moves the delays
-        bool smallSwing = true;                         // |swing| <= 1/12
+        int32_t count = 1;                             // combs per channel
+        float g = 0.0f, a = 0.0f;                      // loop gain, damping pole
+        float w = 1.0f, mix = 0.0f, outputGain = 1.0f; // wet gain, dry/wet, output gain
+        double increment = 0.0;                        // LFO radians per sample
+        double swing = 0.0;                            // LFO depth in octaves
+        bool hasSwing = false;                         // swing is not zero: the LFO moves the delays
+        bool smallSwing = true;                        // |swing| <= 1/12
         double stereoOffset = 0.0, sinOffset = 0.0, cosOffset = 1.0;
         std::array<double, maxCombsPerChord> target {}; // delays the glides head for
     };
 
     void processRuns (float* left, float* right, int numSamples, const BlockSetup& b) noexcept;
-   #if VORL_AVX2_COPY
+#if VORL_AVX2_COPY
     void processRunsAvx2 (float* left, float* right, int numSamples, const BlockSetup& b) noexcept;
-   #endif
+#endif
 
     // An upper bound on the magnitude of anything a channel's lines and filter states can hold.
     // While it is far below the float range no sum can overflow, so a run needs no per-sample

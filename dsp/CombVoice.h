@@ -85,8 +85,7 @@ struct CombVoice
             }
 
             for (int i = 0; i < count; ++i)
-                sum[done + i] += filterAndWrite (line, writeIndex + i, state, line[tap0[i]], line[tap1[i]],
-                                                 frac[i], x[done + i], g, a);
+                sum[done + i] += filterAndWrite (line, writeIndex + i, state, line[tap0[i]], line[tap1[i]], frac[i], x[done + i], g, a);
 
             writeIndex += count;
             writeIndex = writeIndex == length ? 0 : writeIndex;
@@ -130,8 +129,8 @@ private:
     // Linear interpolation between the taps, the damping low-pass and the feedback; the output
     // goes into the line at index. The line stores the output, not the input: that is what
     // makes the comb recursive.
-    static float filterAndWrite (float* line, int32_t index, float& state, float s0, float s1, float frac,
-                                 float x, float g, float a) noexcept
+    static float filterAndWrite (float* line, int32_t index, float& state, float s0, float s1, float frac, float x, float g,
+                                 float a) noexcept
     {
         const auto v = (s1 - s0) * frac + s0;
         const auto lp = v * (1.0f - a) + a * state;
@@ -142,8 +141,7 @@ private:
         return y;
     }
 
-    static float step (float* line, int32_t length, int32_t& index, float& state,
-                       float x, double d, float g, float a) noexcept
+    static float step (float* line, int32_t length, int32_t& index, float& state, float x, double d, float g, float a) noexcept
     {
         const auto tap = readTap (index, length, d);
         const auto y = filterAndWrite (line, index, state, line[tap.i0], line[tap.i1], tap.frac, x, g, a);

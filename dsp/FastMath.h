@@ -20,10 +20,7 @@ namespace fastmath
     // has no fraction bits left. Inlines where std::nearbyint may be a library call.
     constexpr double integerShifter = 6755399441055744.0;
 
-    inline double roundToInteger (double x) noexcept
-    {
-        return (x + integerShifter) - integerShifter;
-    }
+    inline double roundToInteger (double x) noexcept { return (x + integerShifter) - integerShifter; }
 
     // 2^n for an integer n in -1022 ... 1023, given shifted = n + integerShifter: the low bits of
     // shifted hold n, so adding the exponent bias and moving it into the exponent field gives 2^n.
@@ -68,8 +65,7 @@ namespace fastmath
         const auto sinValue = odd ? c : s;
         const auto cosValue = odd ? s : c;
 
-        return { (quadrant & 2) != 0 ? -sinValue : sinValue,
-                 ((quadrant + 1) & 2) != 0 ? -cosValue : cosValue };
+        return { (quadrant & 2) != 0 ? -sinValue : sinValue, ((quadrant + 1) & 2) != 0 ? -cosValue : cosValue };
     }
 
     // 2^u for |u| <= 1/8 (the LFO's delay ratios span one semitone, |u| <= 1/12).

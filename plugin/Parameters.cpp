@@ -88,19 +88,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::create
         switch (spec.kind)
         {
             case ParameterSpec::Kind::note:
-                params.push_back (std::make_unique<juce::AudioParameterInt> (
-                    juce::ParameterID { id, 1 }, name, (int) spec.start, (int) spec.end, (int) spec.defaultValue,
-                    juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
+                params.push_back (
+                    std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, (int) spec.start, (int) spec.end,
+                                                               (int) spec.defaultValue,
+                                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
                 break;
 
             case ParameterSpec::Kind::choice:
-                params.push_back (std::make_unique<juce::AudioParameterChoice> (
-                    juce::ParameterID { id, 1 }, name, getChordNames(), (int) spec.defaultValue));
+                params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, getChordNames(),
+                                                                                (int) spec.defaultValue));
                 break;
 
             case ParameterSpec::Kind::number:
-                params.push_back (makeFloat (id, name, { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
-                                             text (spec.unit)));
+                params.push_back (
+                    makeFloat (id, name, { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue, text (spec.unit)));
                 break;
         }
     }

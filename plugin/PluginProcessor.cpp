@@ -70,8 +70,7 @@ void VantrelVorlProcessor::publishDisplayFeed (const juce::AudioBuffer<float>& b
     // usable rate leaves it where it is rather than turning it into NaN.
     if (currentSampleRate > 0.0)
     {
-        blockLfoPhase = std::fmod ((double) lfoRateHz * juce::MathConstants<double>::twoPi * numSamples / currentSampleRate
-                                       + blockLfoPhase,
+        blockLfoPhase = std::fmod ((double) lfoRateHz * juce::MathConstants<double>::twoPi * numSamples / currentSampleRate + blockLfoPhase,
                                    juce::MathConstants<double>::twoPi);
         displayLfoPhase.store ((float) blockLfoPhase);
     }
@@ -159,10 +158,7 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
 bool VantrelVorlProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-        && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo();
+           && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VantrelVorlProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelVorlProcessor(); }

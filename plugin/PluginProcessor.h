@@ -10,9 +10,9 @@
 // In the RealtimeSanitizer build the audio entry points are marked nonblocking, so any allocation,
 // lock or blocking call made while they run is reported. Elsewhere the mark is empty.
 #if VORL_REALTIME_SANITIZER
- #define VORL_NONBLOCKING [[clang::nonblocking]]
+#define VORL_NONBLOCKING [[clang::nonblocking]]
 #else
- #define VORL_NONBLOCKING
+#define VORL_NONBLOCKING
 #endif
 
 class VantrelVorlProcessor : public juce::AudioProcessor

@@ -63,8 +63,8 @@ namespace
             juce::ValueTree element { juce::Identifier (juce::String::fromUTF8 (name)) };
 
             for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
-                element.setProperty (juce::Identifier (juce::String::fromUTF8 (attribute[0])),
-                                     juce::String::fromUTF8 (attribute[1]), nullptr);
+                element.setProperty (juce::Identifier (juce::String::fromUTF8 (attribute[0])), juce::String::fromUTF8 (attribute[1]),
+                                     nullptr);
 
             if (open.empty())
                 root = element;
@@ -96,10 +96,7 @@ namespace
         }
     }
 
-    void XMLCALL endElement (void* userData, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (userData)->leave();
-    }
+    void XMLCALL endElement (void* userData, const XML_Char*) { static_cast<TreeBuilder*> (userData)->leave(); }
 
     void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {

@@ -28,8 +28,7 @@ namespace
     {
         const juce::Rectangle<float> square (x, y, 13.0f, 13.0f);
 
-        juce::ColourGradient metal (juce::Colour (0xff6a7186), x + 4.16f, y + 3.64f, juce::Colour (0xff0e0f14), x + 13.0f,
-                                    y + 13.0f, true);
+        juce::ColourGradient metal (juce::Colour (0xff6a7186), x + 4.16f, y + 3.64f, juce::Colour (0xff0e0f14), x + 13.0f, y + 13.0f, true);
         metal.addColour (0.55, juce::Colour (0xff363b4a));
         g.setGradientFill (metal);
         g.fillEllipse (square);
@@ -52,8 +51,8 @@ void drawFaceplate (juce::Graphics& g, juce::Rectangle<float> r, float cornerSiz
     g.fillRoundedRectangle (r, cornerSize);
 
     // A faint sheen along the diagonal.
-    juce::ColourGradient sheen (juce::Colours::transparentWhite, r.getX(), r.getY(), juce::Colours::transparentWhite,
-                                r.getRight(), r.getBottom(), false);
+    juce::ColourGradient sheen (juce::Colours::transparentWhite, r.getX(), r.getY(), juce::Colours::transparentWhite, r.getRight(),
+                                r.getBottom(), false);
     sheen.addColour (0.42, juce::Colours::transparentWhite);
     sheen.addColour (0.5, juce::Colours::white.withAlpha (0.05f));
     sheen.addColour (0.58, juce::Colours::transparentWhite);

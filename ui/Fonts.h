@@ -9,20 +9,20 @@ namespace Fonts
     // A font of the given typeface and height; a null typeface gives the default sans-serif face.
     inline juce::Font make (juce::Typeface::Ptr typeface, float height)
     {
-       #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
         auto options = juce::FontOptions().withHeight (height);
 
         if (typeface != nullptr)
             options = options.withTypeface (typeface);
 
         return juce::Font (options);
-       #else
+#else
         if (typeface == nullptr)
             return juce::Font (height);
 
         juce::Font font (typeface);
         font.setHeight (height);
         return font;
-       #endif
+#endif
     }
 }

@@ -26,7 +26,8 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     mascot = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
 
     display.font = lookAndFeel.getMonoFont (13.0f);
-    display.setTooltip (juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
+    display.setTooltip (
+        juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
     display.setBackdrop ([this] (juce::Graphics& g) { drawCachedBackground (g, display.getPosition()); });
     addAndMakeVisible (display);
 
@@ -41,13 +42,16 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
                "Cu\xc3\xa1nto se mueve la afinaci\xc3\xb3n (hasta un semitono): de flanger suave a algo m\xc3\xa1s loco.");
     setupKnob (stereoKnob, ParamIDs::stereo, juce::String::fromUTF8 ("EST\xc3\x89REO"),
                "Desfase del LFO entre izquierda y derecha: abre la imagen.");
-    setupKnob (mixKnob, ParamIDs::mix, "MIX", "Cu\xc3\xa1nto peine se mezcla con la se\xc3\xb1" "al original.");
+    setupKnob (mixKnob, ParamIDs::mix, "MIX",
+               "Cu\xc3\xa1nto peine se mezcla con la se\xc3\xb1"
+               "al original.");
     setupKnob (outputKnob, ParamIDs::output, "OUTPUT", "Volumen de salida.");
 
     chordBox.addItemList (getChordNames(), 1);
     chordBox.setTooltip (juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
     addAndMakeVisible (chordBox);
-    chordAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, ParamIDs::chord, chordBox);
+    chordAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, ParamIDs::chord, chordBox);
 
     addAndMakeVisible (meterLeft);
     addAndMakeVisible (meterRight);
@@ -119,7 +123,8 @@ void VantrelVorlEditor::resized()
     strip.removeFromLeft (8);
     const auto cellWidth = strip.getWidth() / 9;
 
-    for (auto* knob : { &noteKnob, &fineKnob, &feedbackKnob, &dampingKnob, &lfoRateKnob, &lfoDepthKnob, &stereoKnob, &mixKnob, &outputKnob })
+    for (auto* knob :
+         { &noteKnob, &fineKnob, &feedbackKnob, &dampingKnob, &lfoRateKnob, &lfoDepthKnob, &stereoKnob, &mixKnob, &outputKnob })
         layoutKnob (*knob, strip.removeFromLeft (cellWidth));
 
     auto meters = meterArea.reduced (14, 12);

@@ -1,10 +1,7 @@
 #include "ui/VantrelLadderMeter.h"
 #include "ui/Palette.h"
 
-VantrelLadderMeter::VantrelLadderMeter()
-{
-    setOpaque (true);
-}
+VantrelLadderMeter::VantrelLadderMeter() { setOpaque (true); }
 
 int VantrelLadderMeter::litSegments (float levelDb) noexcept
 {
@@ -12,10 +9,7 @@ int VantrelLadderMeter::litSegments (float levelDb) noexcept
     return juce::roundToInt (fraction * (float) numSegments);
 }
 
-int VantrelLadderMeter::segmentHeight (int componentHeight) noexcept
-{
-    return juce::jmax (1, (componentHeight - 15) / numSegments);
-}
+int VantrelLadderMeter::segmentHeight (int componentHeight) noexcept { return juce::jmax (1, (componentHeight - 15) / numSegments); }
 
 void VantrelLadderMeter::setLevelDb (float newLevelDb)
 {

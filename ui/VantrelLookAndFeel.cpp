@@ -7,10 +7,7 @@
 
 namespace
 {
-    juce::Typeface::Ptr typefaceFrom (const char* data, int size)
-    {
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-    }
+    juce::Typeface::Ptr typefaceFrom (const char* data, int size) { return juce::Typeface::createSystemTypefaceFor (data, (size_t) size); }
 
     // A point at an angle in the rotary convention: 0 is straight up, angles grow clockwise.
     juce::Point<float> onCircle (float cx, float cy, float distance, float angle)
@@ -51,10 +48,7 @@ VantrelLookAndFeel::~VantrelLookAndFeel()
     regularTypeface = nullptr;
 }
 
-juce::Font VantrelLookAndFeel::makeFont (juce::Typeface::Ptr typeface, float height)
-{
-    return Fonts::make (typeface, height);
-}
+juce::Font VantrelLookAndFeel::makeFont (juce::Typeface::Ptr typeface, float height) { return Fonts::make (typeface, height); }
 
 juce::Font VantrelLookAndFeel::getMonoFont (float height) const { return makeFont (monoTypeface, height); }
 juce::Font VantrelLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return makeFont (monoTypeface, 18.0f); }
@@ -103,8 +97,7 @@ void VantrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
                 juce::Justification::centredLeft, true);
 }
 
-void VantrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                       juce::ComboBox& box)
+void VantrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     const auto area = juce::Rectangle<int> (0, 0, width, height).toFloat();
 
@@ -125,9 +118,8 @@ void VantrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
 }
 
 // Always a vertical fader, whatever style the slider asks for.
-void VantrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                                           juce::Slider& slider)
+void VantrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const auto fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
 
@@ -172,9 +164,8 @@ void VantrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     g.drawLine (fx + 2.0f, sliderPos, fx + fw - 2.0f, sliderPos, 1.5f);
 }
 
-void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                                           juce::Slider&)
+void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
     const auto w = (float) juce::jmax (width - 6, 0), h = (float) juce::jmax (height - 6, 0);
     const auto r = juce::jmin (w, h) / 2.0f;
@@ -203,13 +194,12 @@ void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 8, { 0, 3 }).drawForPath (g, body);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff454b60), bx, by, juce::Colour (0xff1a1c26), bx + diameter,
-                                             by + diameter, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff454b60), bx, by, juce::Colour (0xff1a1c26), bx + diameter, by + diameter, false));
     g.fillPath (body);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), bx + 0.32f * diameter,
-                                             by + 0.26f * diameter, juce::Colours::transparentWhite,
-                                             bx + 0.32f * diameter, by + 0.75f * diameter, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), bx + 0.32f * diameter, by + 0.26f * diameter,
+                                             juce::Colours::transparentWhite, bx + 0.32f * diameter, by + 0.75f * diameter, true));
     g.fillPath (body);
 
     g.setColour (juce::Colours::black.withAlpha (0.8f));
@@ -261,6 +251,5 @@ void VantrelLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tex
     g.setColour (Palette::accentBright.withAlpha (0.75f));
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 5.0f, 1.0f);
 
-    layoutTooltip (text, Palette::text)
-        .draw (g, { 9.0f, 6.0f, juce::jmax (w - 18.0f, 0.0f), juce::jmax (h - 12.0f, 0.0f) });
+    layoutTooltip (text, Palette::text).draw (g, { 9.0f, 6.0f, juce::jmax (w - 18.0f, 0.0f), juce::jmax (h - 12.0f, 0.0f) });
 }

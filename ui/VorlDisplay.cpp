@@ -13,14 +13,14 @@ namespace
     constexpr float firstRowY = 46.0f, rowSpacing = 16.0f;
     constexpr int gridFrequencies[] = { 250, 500, 1000, 1500, 2000 };
 
-    juce::String noteName (int note)
-    {
-        return juce::MidiMessage::getMidiNoteName (note, true, true, 4);
-    }
+    juce::String noteName (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); }
 }
 
 VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
-    : font (Fonts::make (nullptr, 12.0f)), processorRef (p), captionFont (font), captionFontSource (font)
+    : font (Fonts::make (nullptr, 12.0f)),
+      processorRef (p),
+      captionFont (font),
+      captionFontSource (font)
 {
     for (auto f : gridFrequencies)
         gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
@@ -30,7 +30,7 @@ bool VorlDisplay::Inputs::operator!= (const Inputs& o) const noexcept
 {
     auto differs = [] (float a, float b) { return a < b || a > b; };
     return chord != o.chord || differs (pitch, o.pitch) || differs (feedback, o.feedback) || differs (damping, o.damping)
-        || differs (lfoDepth, o.lfoDepth) || differs (lfoPhase, o.lfoPhase);
+           || differs (lfoDepth, o.lfoDepth) || differs (lfoPhase, o.lfoPhase);
 }
 
 VorlDisplay::Inputs VorlDisplay::readInputs() const noexcept
@@ -82,10 +82,7 @@ VorlDisplay::Plot VorlDisplay::plotFor (float width, float height) noexcept
     return { juce::jmax (width - 32.0f, 0.0f), plotTop + innerH - rowH, rowH };
 }
 
-float VorlDisplay::xForFrequency (double hz, float plotWidth) noexcept
-{
-    return (float) (plotLeft + hz / maxFrequency * plotWidth);
-}
+float VorlDisplay::xForFrequency (double hz, float plotWidth) noexcept { return (float) (plotLeft + hz / maxFrequency * plotWidth); }
 
 double VorlDisplay::toothFrequency (int k, double combHz, float feedback) noexcept
 {
@@ -108,7 +105,7 @@ juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
     const auto& names = getChordNames();
 
     auto text = noteName (juce::roundToInt (std::round (root))) + "  " + juce::String (rootHz, 1) + " Hz  -  "
-              + (juce::isPositiveAndBelow (chord, names.size()) ? names[chord] : juce::String());
+                + (juce::isPositiveAndBelow (chord, names.size()) ? names[chord] : juce::String());
 
     if (feedback < 0.0f)
         text << "  -  FEEDBACK NEGATIVO (HUECO)";

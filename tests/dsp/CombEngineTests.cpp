@@ -63,14 +63,9 @@ TEST (CombEngine, ConstructionAndPrepare)
         size_t length;
     };
     const Case cases[] = {
-        { 44100.0, 44100.0, 1772 },
-        { 48000.0, 48000.0, 1928 },
-        { 96000.0, 96000.0, 3848 },
-        { 192000.0, 192000.0, 7688 },
-        { 1000.0, 44100.0, 1772 }, // a bogus host rate gets a usable one
-        { 0.0, 44100.0, 1772 },
-        { -48000.0, 44100.0, 1772 },
-        { 1000.5, 1000.5, 48 },
+        { 44100.0, 44100.0, 1772 },   { 48000.0, 48000.0, 1928 },  { 96000.0, 96000.0, 3848 },
+        { 192000.0, 192000.0, 7688 }, { 1000.0, 44100.0, 1772 }, // a bogus host rate gets a usable one
+        { 0.0, 44100.0, 1772 },       { -48000.0, 44100.0, 1772 }, { 1000.5, 1000.5, 48 },
     };
 
     for (const auto& c : cases)
@@ -484,8 +479,10 @@ TEST (CombEngine, EveryCombOfAChordResonatesAtItsOwnNote)
                 // The lowest resonance: the comb frequency itself, or half of it with negative feedback.
                 const auto peak = feedback > 0 ? f : 0.5 * f;
                 const auto atPeak = testsignals::magnitudeAt (r.left, peak, 48000.0);
-                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak * quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
-                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak / quarterTone, 48000.0)) << pitch << " " << chord << " " << k << " " << feedback;
+                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak * quarterTone, 48000.0))
+                    << pitch << " " << chord << " " << k << " " << feedback;
+                EXPECT_GT (atPeak, 5.0 * testsignals::magnitudeAt (r.left, peak / quarterTone, 48000.0))
+                    << pitch << " " << chord << " " << k << " " << feedback;
             }
         }
 }

@@ -83,10 +83,7 @@ TEST (CombVoice, DelayIsLimitedToTheUsableRange)
         double asked, used;
     };
     const Case cases[] = {
-        { 1.2, 2.0 },
-        { -50.0, 2.0 },
-        { 1770.0, 1769.0 },
-        { 1.0e9, 1769.0 }, // L - 3 at 44100 Hz
+        { 1.2, 2.0 }, { -50.0, 2.0 }, { 1770.0, 1769.0 }, { 1.0e9, 1769.0 }, // L - 3 at 44100 Hz
     };
 
     for (const auto& c : cases)

@@ -114,15 +114,15 @@ TEST (CombEngineLongRun, StaysWithTheStraightforwardFormForTenSeconds)
                     plain->prepare (rate);
 
                     auto fast = input, straight = input;
-                    inBlocks (total, [&] (size_t pos, int n)
-                    {
+                    inBlocks (total,
+                              [&] (size_t pos, int n)
+                              {
                         engine->process (fast.left.data() + pos, fast.right.data() + pos, n, p);
-                        plain->process (straight.left.data() + pos, straight.right.data() + pos, n,
-                                        reference::fromCombParams (p));
+                        plain->process (straight.left.data() + pos, straight.right.data() + pos, n, reference::fromCombParams (p));
                     });
 
-                    const auto worst = std::max (largestDifference (fast.left, straight.left, 0),
-                                                 largestDifference (fast.right, straight.right, 0));
+                    const auto worst =
+                        std::max (largestDifference (fast.left, straight.left, 0), largestDifference (fast.right, straight.right, 0));
                     const auto worstAtEnd = std::max (largestDifference (fast.left, straight.left, lastSecond),
                                                       largestDifference (fast.right, straight.right, lastSecond));
                     worstOverall = std::max (worstOverall, worst);
@@ -178,9 +178,7 @@ TEST (CombEngineLongRun, BothCompiledCopiesGiveIdenticalOutput)
             out = input;
 
             inBlocks (total, [&] (size_t pos, int n)
-            {
-                engine->process (out.left.data() + pos, out.right.data() + pos, n, settingFor (chord, -0.9f, 1.0f));
-            });
+                      { engine->process (out.left.data() + pos, out.right.data() + pos, n, settingFor (chord, -0.9f, 1.0f)); });
         }
 
         EXPECT_EQ (0, std::memcmp (outputs[0].left.data(), outputs[1].left.data(), total * sizeof (float))) << chord;

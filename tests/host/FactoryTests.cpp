@@ -14,7 +14,8 @@ namespace
     {
         explicit Module (const juce::File& bundle)
         {
-            const auto so = bundle.getChildFile ("Contents").getChildFile (JUCE_TARGET_ARCHITECTURE_DIR)
+            const auto so = bundle.getChildFile ("Contents")
+                                .getChildFile (JUCE_TARGET_ARCHITECTURE_DIR)
                                 .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
             handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
             if (handle == nullptr)
@@ -25,7 +26,7 @@ namespace
             if (auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry")))
                 entered = entry (handle);
 
-            using FactoryFn = Steinberg::IPluginFactory* (*)();
+            using FactoryFn = Steinberg::IPluginFactory* (*) ();
             if (auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory")))
                 factory = getFactory();
         }
@@ -73,15 +74,15 @@ TEST (Factory, ReportsTheVendorAndTheFrameworksClassEntries)
     const char* const subCategories[] = { "Fx", "Fx" };
     const auto expectedCount = (int) std::size (categories);
 
-   #if JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5
+#if JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5
     const auto sdkVersion = "VST 3.7.2";
-   #elif JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 12
+#elif JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 12
     const auto sdkVersion = "VST 3.8.0";
-   #else
-    FAIL() << "no recorded class list for JUCE " << JUCE_MAJOR_VERSION << "." << JUCE_MINOR_VERSION << "."
-           << JUCE_BUILDNUMBER << ": record what this release registers";
+#else
+    FAIL() << "no recorded class list for JUCE " << JUCE_MAJOR_VERSION << "." << JUCE_MINOR_VERSION << "." << JUCE_BUILDNUMBER
+           << ": record what this release registers";
     const auto sdkVersion = "";
-   #endif
+#endif
 
     ASSERT_EQ (module.factory->countClasses(), expectedCount);
 
@@ -119,9 +120,9 @@ TEST (Factory, ExportsOnlyTheEntryPoints)
         EXPECT_NE (dlsym (module.handle, name), nullptr) << name;
 
     const char* const internals[] = {
-        "_ZN10BinaryData7dog_pngE",                                  // BinaryData::dog_png
-        "_ZN10BinaryData16getNamedResourceEPKcRi",                   // BinaryData::getNamedResource
-        "_Z18createPluginFilterv",                                   // the processor's factory function
+        "_ZN10BinaryData7dog_pngE",                                                                  // BinaryData::dog_png
+        "_ZN10BinaryData16getNamedResourceEPKcRi",                                                   // BinaryData::getNamedResource
+        "_Z18createPluginFilterv",                                                                   // the processor's factory function
         "_ZNSt6vectorIiSaIiEE17_M_realloc_insertIJiEEEvN9__gnu_cxx17__normal_iteratorIPiS1_EEDpOT_", // a std::vector<int> helper
     };
     for (const auto* name : internals)

@@ -126,11 +126,11 @@ TEST (Host, SeesTenParametersThenBypass)
         float normalised;
     };
     const Expected expected[] = {
-        { "Note", "", "A3", 33.0f / 72.0f },     { "Fine", "ct", "0", 0.5f },
-        { "Chord", "", "UNISONO", 0.0f },        { "Feedback", "%", "85", 184.0f / 198.0f },
-        { "Damping", "%", "30", 0.3f },          { "LFO Rate", "Hz", "0.40", 0.3186f },
-        { "LFO Depth", "%", "0", 0.0f },         { "Stereo", "deg", "90", 0.5f },
-        { "Mix", "%", "60", 0.6f },              { "Output", "dB", "0.0", 24.0f / 36.0f },
+        { "Note", "", "A3", 33.0f / 72.0f }, { "Fine", "ct", "0", 0.5f },
+        { "Chord", "", "UNISONO", 0.0f },    { "Feedback", "%", "85", 184.0f / 198.0f },
+        { "Damping", "%", "30", 0.3f },      { "LFO Rate", "Hz", "0.40", 0.3186f },
+        { "LFO Depth", "%", "0", 0.0f },     { "Stereo", "deg", "90", 0.5f },
+        { "Mix", "%", "60", 0.6f },          { "Output", "dB", "0.0", 24.0f / 36.0f },
     };
 
     const auto& params = p->getParameters();
@@ -168,10 +168,8 @@ TEST (Host, AcceptsOnlyStereoInStereoOut)
     using Set = juce::AudioChannelSet;
 
     const std::tuple<Set, Set, bool> cases[] = {
-        { Set::mono(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        { Set::mono(), Set::mono(), false },    { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },  { Set::create5point1(), Set::create5point1(), false },
         { Set::stereo(), Set::stereo(), true },
     };
     for (const auto& [in, out, accepted] : cases)
@@ -192,8 +190,8 @@ TEST (Host, StateSavedThroughTheHostRestoresIntoASecondInstance)
     ASSERT_NE (b, nullptr);
 
     const std::pair<const char*, const char*> settings[] = {
-        { "note", "64" }, { "fine", "-17" }, { "chord", "SEPTIMA" }, { "feedback", "-40" }, { "damping", "71" },
-        { "lfoRate", "2.5" }, { "lfoDepth", "33" }, { "stereo", "180" }, { "mix", "100" }, { "output", "-6" },
+        { "note", "64" },     { "fine", "-17" },    { "chord", "SEPTIMA" }, { "feedback", "-40" }, { "damping", "71" },
+        { "lfoRate", "2.5" }, { "lfoDepth", "33" }, { "stereo", "180" },    { "mix", "100" },      { "output", "-6" },
     };
     for (auto [id, value] : settings)
         setText (*a, id, value);
@@ -258,9 +256,8 @@ TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)
     setText (*p, "output", "-6");
     const auto hostState = save (*p);
 
-    restore (*p, withComponentChunk (hostState,
-                                     makeStateBlob ("<PARAMETERS><PARAM id=\"feedback\" value=\"150\"/>"
-                                                    "<PARAM id=\"note\" value=\"48\"/></PARAMETERS>")));
+    restore (*p, withComponentChunk (hostState, makeStateBlob ("<PARAMETERS><PARAM id=\"feedback\" value=\"150\"/>"
+                                                               "<PARAM id=\"note\" value=\"48\"/></PARAMETERS>")));
     EXPECT_EQ (text (*p, "output"), "-6.0");
     EXPECT_EQ (text (*p, "feedback"), "99");
     EXPECT_EQ (text (*p, "note"), "C3");
@@ -290,8 +287,15 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
     plain.prepare (rate);
 
     const std::vector<std::vector<std::pair<juce::String, juce::String>>> automation = {
-        { { "note", "A2" }, { "chord", "MENOR" }, { "feedback", "88" }, { "damping", "35" }, { "lfoRate", "0.25" },
-          { "lfoDepth", "30" }, { "stereo", "120" }, { "mix", "55" }, { "output", "-3" } },
+        { { "note", "A2" },
+          { "chord", "MENOR" },
+          { "feedback", "88" },
+          { "damping", "35" },
+          { "lfoRate", "0.25" },
+          { "lfoDepth", "30" },
+          { "stereo", "120" },
+          { "mix", "55" },
+          { "output", "-3" } },
         { { "note", "61" }, { "fine", "25" }, { "chord", "SEPTIMA" }, { "feedback", "-70" } },
         { { "chord", "OCTAVAS" }, { "lfoDepth", "100" }, { "lfoRate", "6" }, { "damping", "90" } },
     };
@@ -318,7 +322,8 @@ TEST (Host, ProcessesLikeThePlainEngineSampleForSample)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
             {
-                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f) << "block " << block << ", channel " << c << ", sample " << i;
+                ASSERT_NEAR (buffer.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "block " << block << ", channel " << c << ", sample " << i;
                 loudest = std::max (loudest, std::abs (buffer.getSample (c, i)));
             }
     }

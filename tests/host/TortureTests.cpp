@@ -30,8 +30,8 @@ namespace
     };
 
     // One block of noise through the instance; returns false (with a test failure) on bad output.
-    bool processOnce (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int size, juce::Random& rng,
-                      Figures& figures, float inputScale)
+    bool processOnce (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int size, juce::Random& rng, Figures& figures,
+                      float inputScale)
     {
         buffer.setSize (2, size, false, false, true);
         float loudestIn = 0.0f;
@@ -89,8 +89,9 @@ TEST (Torture, HostileRatesBlocksAutomationBypassAndConcurrentState)
         std::atomic<bool> audioDone { false };
         std::atomic<int> request { 0 }; // 1: prepare again, 2: release; reset to 0 when done
         const auto blocksBefore = figures.blocks;
-        std::thread audio ([&]
-        {
+        std::thread audio (
+            [&]
+            {
             juce::Random r (rng.nextInt());
             juce::AudioBuffer<float> buffer (2, 16384);
             for (int i = 0; i < 120; ++i)
@@ -160,8 +161,8 @@ TEST (Torture, HostileRatesBlocksAutomationBypassAndConcurrentState)
     }
 
     const auto seconds = (juce::Time::getMillisecondCounter() - started) / 1000.0;
-    std::cout << "torture: " << figures.instances << " instances, " << figures.blocks << " blocks, " << figures.frames
-              << " frames, " << figures.restores << " concurrent state restores, " << rates[0] << " ... " << rates[10]
-              << " Hz, loudest output " << figures.loudest << ", " << seconds << " s" << std::endl;
+    std::cout << "torture: " << figures.instances << " instances, " << figures.blocks << " blocks, " << figures.frames << " frames, "
+              << figures.restores << " concurrent state restores, " << rates[0] << " ... " << rates[10] << " Hz, loudest output "
+              << figures.loudest << ", " << seconds << " s" << std::endl;
     EXPECT_GT (figures.restores, 0);
 }

@@ -34,16 +34,11 @@ TEST (Parameters, HostSeesTenParametersInOrderWithNamesTextsUnitsAndDefaults)
     };
 
     const Expected expected[] = {
-        { "note", "Note", "A3", "", 33.0f / 72.0f },
-        { "fine", "Fine", "0", "ct", 0.5f },
-        { "chord", "Chord", "UNISONO", "", 0.0f },
-        { "feedback", "Feedback", "85", "%", 184.0f / 198.0f },
-        { "damping", "Damping", "30", "%", 0.3f },
-        { "lfoRate", "LFO Rate", "0.40", "Hz", 0.3186f },
-        { "lfoDepth", "LFO Depth", "0", "%", 0.0f },
-        { "stereo", "Stereo", "90", "deg", 0.5f },
-        { "mix", "Mix", "60", "%", 0.6f },
-        { "output", "Output", "0.0", "dB", 24.0f / 36.0f },
+        { "note", "Note", "A3", "", 33.0f / 72.0f }, { "fine", "Fine", "0", "ct", 0.5f },
+        { "chord", "Chord", "UNISONO", "", 0.0f },   { "feedback", "Feedback", "85", "%", 184.0f / 198.0f },
+        { "damping", "Damping", "30", "%", 0.3f },   { "lfoRate", "LFO Rate", "0.40", "Hz", 0.3186f },
+        { "lfoDepth", "LFO Depth", "0", "%", 0.0f }, { "stereo", "Stereo", "90", "deg", 0.5f },
+        { "mix", "Mix", "60", "%", 0.6f },           { "output", "Output", "0.0", "dB", 24.0f / 36.0f },
     };
 
     VantrelVorlProcessor p;
@@ -76,8 +71,7 @@ TEST (Parameters, NoteNamesUseSharpsAndMiddleCInOctaveFour)
     VantrelVorlProcessor p;
     auto& note = param (p, ParamIDs::note);
 
-    const std::pair<int, const char*> cases[] = { { 24, "C1" }, { 57, "A3" }, { 60, "C4" }, { 61, "C#4" },
-                                                  { 70, "A#4" }, { 96, "C7" } };
+    const std::pair<int, const char*> cases[] = { { 24, "C1" }, { 57, "A3" }, { 60, "C4" }, { 61, "C#4" }, { 70, "A#4" }, { 96, "C7" } };
     for (auto [value, name] : cases)
         EXPECT_EQ (note.getText (note.convertTo0to1 ((float) value), 2), name) << value;
 
@@ -96,18 +90,12 @@ TEST (Parameters, TextEntryFollowsTheFrameworkDefaults)
     };
 
     const Case cases[] = {
-        { "note", "61", 61.0f },       // a number is taken as the note number...
-        { "note", "C#4", 24.0f },      // ...but names are not parsed
-        { "note", "200", 96.0f },
-        { "feedback", "150", 99.0f },
-        { "feedback", "-150", -99.0f },
-        { "chord", "MAYOR", 2.0f },
-        { "chord", "mayor", 0.0f },    // exact match only
-        { "chord", "SEPTIMA", 5.0f },
-        { "chord", "nothing", 0.0f },
-        { "output", "-6.54", -6.5f },  // snapped to the 0.1 step
-        { "lfoRate", "3.333", 3.33f },
-        { "fine", "-12.4", -12.0f },
+        { "note", "61", 61.0f },  // a number is taken as the note number...
+        { "note", "C#4", 24.0f }, // ...but names are not parsed
+        { "note", "200", 96.0f },      { "feedback", "150", 99.0f }, { "feedback", "-150", -99.0f },
+        { "chord", "MAYOR", 2.0f },    { "chord", "mayor", 0.0f },                                 // exact match only
+        { "chord", "SEPTIMA", 5.0f },  { "chord", "nothing", 0.0f }, { "output", "-6.54", -6.5f }, // snapped to the 0.1 step
+        { "lfoRate", "3.333", 3.33f }, { "fine", "-12.4", -12.0f },
     };
 
     for (const auto& c : cases)
@@ -174,10 +162,9 @@ TEST (Parameters, EngineSettingsFollowTheParametersInTheEnginesUnits)
 {
     VantrelVorlProcessor p;
     const std::pair<const juce::String*, const char*> settings[] = {
-        { &ParamIDs::note, "70" }, { &ParamIDs::fine, "-37" },    { &ParamIDs::chord, "SEPTIMA" },
-        { &ParamIDs::feedback, "-40" }, { &ParamIDs::damping, "75" }, { &ParamIDs::lfoRate, "2.5" },
-        { &ParamIDs::lfoDepth, "20" }, { &ParamIDs::stereo, "135" }, { &ParamIDs::mix, "35" },
-        { &ParamIDs::output, "-6.5" },
+        { &ParamIDs::note, "70" },    { &ParamIDs::fine, "-37" },    { &ParamIDs::chord, "SEPTIMA" }, { &ParamIDs::feedback, "-40" },
+        { &ParamIDs::damping, "75" }, { &ParamIDs::lfoRate, "2.5" }, { &ParamIDs::lfoDepth, "20" },   { &ParamIDs::stereo, "135" },
+        { &ParamIDs::mix, "35" },     { &ParamIDs::output, "-6.5" },
     };
     for (const auto& [id, text] : settings)
         setText (p, *id, text);

@@ -207,8 +207,15 @@ TEST (ProcessBlock, RunsTheCombBankWithTheParametersOfEachBlock)
         float value;
     };
     const std::vector<std::vector<Setting>> automation = {
-        { { "note", 45.0f }, { "chord", 3.0f }, { "feedback", 88.0f }, { "damping", 35.0f }, { "lfoDepth", 30.0f },
-          { "lfoRate", 0.25f }, { "stereo", 120.0f }, { "mix", 55.0f }, { "output", -3.0f } },
+        { { "note", 45.0f },
+          { "chord", 3.0f },
+          { "feedback", 88.0f },
+          { "damping", 35.0f },
+          { "lfoDepth", 30.0f },
+          { "lfoRate", 0.25f },
+          { "stereo", 120.0f },
+          { "mix", 55.0f },
+          { "output", -3.0f } },
         { { "fine", -37.0f }, { "chord", 5.0f }, { "feedback", -62.0f } },
         { { "note", 71.0f }, { "chord", 6.0f }, { "lfoDepth", 100.0f }, { "lfoRate", 9.5f }, { "mix", 100.0f } },
     };
@@ -221,8 +228,7 @@ TEST (ProcessBlock, RunsTheCombBankWithTheParametersOfEachBlock)
         auto b = noise (2, 100 + 37 * block, block);
         auto expected = b;
         process (p, b);
-        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(),
-                       referenceParamsFrom (p.apvts));
+        plain.process (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples(), referenceParamsFrom (p.apvts));
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)
@@ -257,12 +263,12 @@ TEST (RealTime, TortureSequenceNeverAllocatesLocksOrGoesNonFinite)
             if (i == 60)
                 p.prepareToPlay (rate, 16384); // the host restarts playback
             if (i == 100)
-                p.releaseResources();          // and carries on without preparing again
+                p.releaseResources(); // and carries on without preparing again
 
             for (auto* param : p.getParameters())
             {
                 const auto pick = rng.nextInt (20);
-                param->setValueNotifyingHost (pick == 0 ? std::numeric_limits<float>::quiet_NaN()
+                param->setValueNotifyingHost (pick == 0   ? std::numeric_limits<float>::quiet_NaN()
                                               : pick == 1 ? std::numeric_limits<float>::infinity()
                                                           : rng.nextFloat());
             }
@@ -323,8 +329,8 @@ TEST (RealTime, TheLockCounterSeesLocks)
 TEST (Chords, EachChoiceRingsAtTheNotesOfItsChord)
 {
     const std::pair<const char*, std::set<int>> chords[] = {
-        { "UNISONO", { 0 } },       { "QUINTA", { 0, 7 } },         { "MAYOR", { 0, 4, 7 } },      { "MENOR", { 0, 3, 7 } },
-        { "SUS4", { 0, 5, 7 } },    { "SEPTIMA", { 0, 4, 7, 10 } }, { "OCTAVAS", { 0, 12, 24 } },
+        { "UNISONO", { 0 } },    { "QUINTA", { 0, 7 } },         { "MAYOR", { 0, 4, 7 } },     { "MENOR", { 0, 3, 7 } },
+        { "SUS4", { 0, 5, 7 } }, { "SEPTIMA", { 0, 4, 7, 10 } }, { "OCTAVAS", { 0, 12, 24 } },
     };
     ASSERT_EQ (getChordNames().size(), (int) std::size (chords));
 

@@ -47,10 +47,7 @@ namespace
         return blob;
     }
 
-    void restore (VantrelVorlProcessor& p, const juce::MemoryBlock& blob)
-    {
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-    }
+    void restore (VantrelVorlProcessor& p, const juce::MemoryBlock& blob) { p.setStateInformation (blob.getData(), (int) blob.getSize()); }
 }
 
 TEST (State, FreshBlobHasTheEnvelopeAndTenDefaultChildren)
@@ -78,9 +75,8 @@ TEST (State, FreshBlobHasTheEnvelopeAndTenDefaultChildren)
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
     EXPECT_EQ (xml->getNumChildElements(), 10);
 
-    const Values defaults { { "note", 57.0f }, { "fine", 0.0f }, { "chord", 0.0f }, { "feedback", 85.0f },
-                            { "damping", 30.0f }, { "lfoRate", 0.4f }, { "lfoDepth", 0.0f }, { "stereo", 90.0f },
-                            { "mix", 60.0f }, { "output", 0.0f } };
+    const Values defaults { { "note", 57.0f },   { "fine", 0.0f },     { "chord", 0.0f },   { "feedback", 85.0f }, { "damping", 30.0f },
+                            { "lfoRate", 0.4f }, { "lfoDepth", 0.0f }, { "stereo", 90.0f }, { "mix", 60.0f },      { "output", 0.0f } };
     Values seen;
     for (auto* child : xml->getChildIterator())
     {
@@ -107,7 +103,12 @@ TEST (State, RoundTripReproducesEveryValue)
 
 TEST (State, MalformedBlobsChangeNothing)
 {
-    const auto good = blobText ([] { VantrelVorlProcessor p; return save (p); }());
+    const auto good = blobText (
+        []
+        {
+        VantrelVorlProcessor p;
+        return save (p);
+    }());
 
     struct Case
     {
@@ -241,8 +242,7 @@ TEST (Processor, IdentityBusesProgramsAndTail)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
 
@@ -296,7 +296,9 @@ TEST (State, DeeplyNestedStatesAreRefusedBeforeParsing)
 
     // Angle brackets inside attribute values, comments and processing instructions do not count as nesting.
     VantrelVorlProcessor q;
-    auto withNoise = good.replace ("<PARAMETERS", "<?vorl <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
+    auto withNoise = good.replace (
+        "<PARAMETERS",
+        "<?vorl <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>?><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --><PARAMETERS");
     restore (q, makeStateBlob (withNoise));
     EXPECT_EQ (q.apvts.getRawParameterValue (ParamIDs::feedback)->load(), 12.0f);
 }
@@ -317,7 +319,11 @@ TEST (Parameters, NonFiniteValuesBecomeTheDefaultOnEveryPath)
         ASSERT_NE (floatParam, nullptr);
         const auto defaultRaw = param->convertFrom0to1 (param->getDefaultValue());
         auto raw = [&] { return p.apvts.getRawParameterValue (id)->load(); };
-        auto moveAway = [&] { param->setValueNotifyingHost (0.9f); ASSERT_NE (raw(), defaultRaw); };
+        auto moveAway = [&]
+        {
+            param->setValueNotifyingHost (0.9f);
+            ASSERT_NE (raw(), defaultRaw);
+        };
 
         moveAway();
         param->setValueNotifyingHost (nan);
@@ -380,12 +386,12 @@ TEST (State, StatesThatAreNotUtf8OrNotWellFormedAreRefused)
     const auto cut = text.find ("id=\"fine\"");
     const std::string cases[] = {
         text.substr (0, cut) + std::string (120, '\xff') + text.substr (cut), // the fuzzer's find, in short
-        text.substr (0, text.size() - 2) + "\xc3",                             // a sequence cut off at the end
-        text.substr (0, cut) + "\xe2\x82" + text.substr (cut),                 // a sequence missing its last byte
-        text.substr (0, cut) + "\x80" + text.substr (cut),                     // a continuation byte out of place
-        text.substr (0, cut) + "\xc1\xb2" + text.substr (cut),                 // an overlong form
-        text.substr (0, cut) + "\xed\xa0\x80" + text.substr (cut),             // a surrogate
-        text.substr (0, cut) + "\xf4\x90\x80\x80" + text.substr (cut),         // above U+10FFFF
+        text.substr (0, text.size() - 2) + "\xc3",                            // a sequence cut off at the end
+        text.substr (0, cut) + "\xe2\x82" + text.substr (cut),                // a sequence missing its last byte
+        text.substr (0, cut) + "\x80" + text.substr (cut),                    // a continuation byte out of place
+        text.substr (0, cut) + "\xc1\xb2" + text.substr (cut),                // an overlong form
+        text.substr (0, cut) + "\xed\xa0\x80" + text.substr (cut),            // a surrogate
+        text.substr (0, cut) + "\xf4\x90\x80\x80" + text.substr (cut),        // above U+10FFFF
     };
 
     for (const auto& bytes : cases)
@@ -462,8 +468,8 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
     for (const auto* text : { "1e9999999999", "-1e-9999999999", "1e-99999999999999999999" })
     {
         VantrelVorlProcessor p;
-        restore (p, makeStateBlob (juce::String ("<PARAMETERS><PARAM id=\"note\" value=\"") + text
-                                   + "\"/><PARAM id=\"mix\" value=\"" + text + "\"/></PARAMETERS>"));
+        restore (p, makeStateBlob (juce::String ("<PARAMETERS><PARAM id=\"note\" value=\"") + text + "\"/><PARAM id=\"mix\" value=\"" + text
+                                   + "\"/></PARAMETERS>"));
         for (const auto* id : { "note", "mix" })
         {
             const auto value = p.apvts.getRawParameterValue (id)->load();
@@ -481,7 +487,6 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
         EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::note)->load(), 62.0f);
     }
 }
-
 
 // States that hung, crashed or confused the restore when the framework's XML parser read them, and
 // a few more of their kind. Each returns promptly (a hang fails the run) and changes nothing: every
@@ -520,12 +525,14 @@ TEST (State, HostileStatesReturnPromptlyAndChangeNothing)
     const std::pair<const char*, std::string> cases[] = {
         { "a processing instruction without a target", "<PARAMETERS><?\?>></PARAMETERS>" },
         { "a processing instruction followed by text", "<PARAMETERS><?x?>text</PARAMETERS>" },
-        { "malformed tags", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PAR=xchord\" vad=v<?xml version=\"1\". "
-                            "encoding=\"UTF-8\"?>!<PA0\"output\" valueS>" },
+        { "malformed tags",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PAR=xchord\" vad=v<?xml version=\"1\". "
+          "encoding=\"UTF-8\"?>!<PA0\"output\" valueS>" },
         { "bytes that are not UTF-8", inserted (std::string (120, '\xff')) },
         { "a UTF-8 sequence cut off at the end", saved.substr (0, saved.size() - 2) + "\xc3" },
         { "an overlong UTF-8 form", inserted ("\xc1\xb2") },
-        { "a malformed character reference", "<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>" },
+        { "a malformed character reference",
+          "<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>" },
         { "an attribute named twice", inserted ("id=\"note\" ") },
         { "200 000 nested elements", nested },
         { "a value no double can hold", lfoDepthValue ("1e9999999999") },

@@ -25,8 +25,9 @@ int main (int argc, char* argv[])
 
     std::thread audio ([&] { runAutomatedAudio (processor, stop, blocks, 1); });
 
-    std::thread host ([&]
-    {
+    std::thread host (
+        [&]
+        {
         while (! stop)
         {
             juce::MemoryBlock blob;
@@ -52,7 +53,12 @@ int main (int argc, char* argv[])
             int step = 0;
 
             User (EditorInspector& i, std::atomic<int>& p, std::atomic<int>& d, double seconds)
-                : inside (i), paints (p), drags (d), end (juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0)) {}
+                : inside (i),
+                  paints (p),
+                  drags (d),
+                  end (juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0))
+            {
+            }
 
             void timerCallback() override
             {
@@ -95,7 +101,7 @@ int main (int argc, char* argv[])
     audio.join();
     host.join();
 
-    std::cout << "concurrency: " << blocks << " audio blocks, " << restores << " state restores, " << paints
-              << " editor paints, " << drags << " drags in " << seconds << " s" << std::endl;
+    std::cout << "concurrency: " << blocks << " audio blocks, " << restores << " state restores, " << paints << " editor paints, " << drags
+              << " drags in " << seconds << " s" << std::endl;
     return blocks > 0 && restores > 0 && paints > 0 ? 0 : 1;
 }

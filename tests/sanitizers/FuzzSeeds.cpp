@@ -68,8 +68,18 @@ int main (int argc, char* argv[])
     for (int chord = 0; chord < 7; ++chord)
         write ("chord-" + juce::String (chord), stateWith ([&] (VantrelVorlProcessor& p) { set (p, ParamIDs::chord, (float) chord); }));
 
-    write ("minimum", stateWith ([] (VantrelVorlProcessor& p) { for (auto* q : p.getParameters()) q->setValueNotifyingHost (0.0f); }));
-    write ("maximum", stateWith ([] (VantrelVorlProcessor& p) { for (auto* q : p.getParameters()) q->setValueNotifyingHost (1.0f); }));
+    write ("minimum", stateWith (
+                          [] (VantrelVorlProcessor& p)
+                          {
+        for (auto* q : p.getParameters())
+            q->setValueNotifyingHost (0.0f);
+    }));
+    write ("maximum", stateWith (
+                          [] (VantrelVorlProcessor& p)
+                          {
+        for (auto* q : p.getParameters())
+            q->setValueNotifyingHost (1.0f);
+    }));
 
     const auto text = textOf (good);
     write ("foreign-root", envelope (text.replace ("PARAMETERS", "SOMETHING_ELSE")));
@@ -101,13 +111,17 @@ int main (int argc, char* argv[])
                                        "encoding=\"UTF-8\"?>!<PA0\"output\" valueS>"));
     write ("utf8-cut-at-end", makeStateBlobOfBytes (utf8.substr (0, utf8.size() - 2) + "\xc3"));
     write ("utf8-overlong", makeStateBlobOfBytes (utf8.substr (0, cut) + "\xc1\xb2" + utf8.substr (cut)));
-    write ("malformed-reference", envelope ("<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>"));
+    write ("malformed-reference",
+           envelope ("<PARAMETERS><PARAM id=\"mix\" value=\"100&0\"/><PARAM id=\"outpu;\" value=\"12.0\"/></PARAMETERS>"));
     write ("attribute-twice", envelope (text.replace ("id=\"damping\"", "id=\"damping\" id=\"note\"")));
-    write ("long-exponent", envelope (text.replace ("value=\"85.0\"", "value=\"1e9999999999\"").replace ("value=\"60.0\"", "value=\"-1e-9999999999\"")));
-    write ("long-exponent-named-twice", envelope (text.replace ("</PARAMETERS>", "<PARAM id=\"mix\" value=\"-1e-9998999999\"/></PARAMETERS>")));
+    write ("long-exponent",
+           envelope (text.replace ("value=\"85.0\"", "value=\"1e9999999999\"").replace ("value=\"60.0\"", "value=\"-1e-9999999999\"")));
+    write ("long-exponent-named-twice",
+           envelope (text.replace ("</PARAMETERS>", "<PARAM id=\"mix\" value=\"-1e-9998999999\"/></PARAMETERS>")));
     write ("entity-declarations", envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                                             "<PARAMETERS x=\"&b;\"/>"));
-    write ("base64-attributes", envelope (text.replace ("<PARAMETERS>", "<PARAMETERS base64:all=\"-1.AAAA\" base64:big=\"2000000000.AAAA\">")));
+    write ("base64-attributes",
+           envelope (text.replace ("<PARAMETERS>", "<PARAMETERS base64:all=\"-1.AAAA\" base64:big=\"2000000000.AAAA\">")));
 
     std::cout << "wrote " << count << " seeds to " << dir.getFullPathName() << std::endl;
     return 0;

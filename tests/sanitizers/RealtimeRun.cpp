@@ -20,8 +20,9 @@ int main()
         processor.prepareToPlay (rate, 4096);
 
         std::atomic<bool> stop { false };
-        std::thread host ([&]
-        {
+        std::thread host (
+            [&]
+            {
             while (! stop)
             {
                 juce::MemoryBlock blob;

@@ -49,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // input starts from the default state.
     static auto& p = *new VantrelVorlProcessor();
     static auto& again = *new VantrelVorlProcessor();
-    static const auto defaults = [] { juce::MemoryBlock b; p.getStateInformation (b); return b; }();
+    static const auto defaults = []
+    {
+        juce::MemoryBlock b;
+        p.getStateInformation (b);
+        return b;
+    }();
 
     p.setStateInformation (defaults.getData(), (int) defaults.getSize());
     p.setStateInformation (data, (int) size);

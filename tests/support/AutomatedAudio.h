@@ -7,8 +7,7 @@
 // What a host's audio thread does during a session: 256-sample blocks of noise through
 // processBlock, with one parameter automated to a random value before every block, until stop is
 // set. Counts the blocks it processed.
-inline void runAutomatedAudio (VantrelVorlProcessor& processor, const std::atomic<bool>& stop,
-                               std::atomic<int>& blocks, int seed)
+inline void runAutomatedAudio (VantrelVorlProcessor& processor, const std::atomic<bool>& stop, std::atomic<int>& blocks, int seed)
 {
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;

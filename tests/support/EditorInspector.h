@@ -21,8 +21,8 @@ struct EditorInspector
 
     std::vector<VantrelVorlEditor::Knob*> knobs()
     {
-        return { &editor.noteKnob, &editor.fineKnob, &editor.feedbackKnob, &editor.dampingKnob, &editor.lfoRateKnob,
-                 &editor.lfoDepthKnob, &editor.stereoKnob, &editor.mixKnob, &editor.outputKnob };
+        return { &editor.noteKnob,     &editor.fineKnob,   &editor.feedbackKnob, &editor.dampingKnob, &editor.lfoRateKnob,
+                 &editor.lfoDepthKnob, &editor.stereoKnob, &editor.mixKnob,      &editor.outputKnob };
     }
 
     void tick() { editor.timerCallback(); }

@@ -22,8 +22,8 @@ namespace pixels
 
     inline juce::Image render (juce::Component& c, juce::Colour background = juce::Colours::transparentBlack)
     {
-        return render (c.getWidth(), c.getHeight(), [&c] (juce::Graphics& g) { c.paintEntireComponent (g, false); },
-                       background);
+        return render (
+            c.getWidth(), c.getHeight(), [&c] (juce::Graphics& g) { c.paintEntireComponent (g, false); }, background);
     }
 
     // What a colour looks like when painted over another.
@@ -32,7 +32,7 @@ namespace pixels
     inline bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
     }
 
     inline bool identical (const juce::Image& a, const juce::Image& b)
@@ -74,8 +74,7 @@ namespace pixels
         return area;
     }
 
-    inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate,
-                            juce::Rectangle<int> area = {})
+    inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate, juce::Rectangle<int> area = {})
     {
         if (area.isEmpty())
             area = image.getBounds();

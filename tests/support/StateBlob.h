@@ -31,8 +31,7 @@ inline juce::String blobText (const juce::MemoryBlock& blob)
     if (blob.getSize() < 9)
         return {};
     const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8,
-                                   (int) juce::jmin (length, blob.getSize() - 8));
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) juce::jmin (length, blob.getSize() - 8));
 }
 
 // What a state blob written by the plug-in holds, whatever the order of its elements: the root's tag

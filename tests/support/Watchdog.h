@@ -18,16 +18,17 @@ class Watchdog
 public:
     explicit Watchdog (std::string whatRuns, std::chrono::seconds limit = std::chrono::seconds (20))
         : what (std::move (whatRuns)),
-          timer ([this, limit]
-                 {
-                     std::unique_lock<std::mutex> lock (mutex);
-                     if (! finished.wait_for (lock, limit, [this] { return done; }))
-                     {
-                         std::fprintf (stderr, "HANG: %s did not return within %lld s\n", what.c_str(), (long long) limit.count());
-                         std::fflush (stderr);
-                         std::_Exit (1);
-                     }
-                 })
+          timer (
+              [this, limit]
+              {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (! finished.wait_for (lock, limit, [this] { return done; }))
+        {
+            std::fprintf (stderr, "HANG: %s did not return within %lld s\n", what.c_str(), (long long) limit.count());
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+          })
     {
     }
 

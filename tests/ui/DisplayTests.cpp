@@ -123,7 +123,8 @@ TEST_F (DisplayTest, OneCombAtTwoHundredTwentyHertzDrawsTenTeethAtItsHarmonics)
     EXPECT_TRUE (at160.size() < 2 || at160[1].first > 170);
 
     // Handle (404, 0, 10, 46) in brown; head bar from x = 12 to 806 around y = 46.
-    EXPECT_TRUE (pixels::near (image.getPixelAt (409, 20), juce::Colour (0xff725537), 25)) << image.getPixelAt (409, 20).toDisplayString (true);
+    EXPECT_TRUE (pixels::near (image.getPixelAt (409, 20), juce::Colour (0xff725537), 25))
+        << image.getPixelAt (409, 20).toDisplayString (true);
     EXPECT_TRUE (pixels::near (image.getPixelAt (390, 20), juce::Colour (0xff0a0c10), 1));
     EXPECT_GT (image.getPixelAt (30, 42).getBrightness(), 0.6f);
     EXPECT_TRUE (pixels::near (image.getPixelAt (8, 42), juce::Colour (0xff0a0c10), 1));
@@ -163,7 +164,7 @@ TEST_F (DisplayTest, NegativeFeedbackMovesTeethToOddHalfMultiplesInWarningColour
     set (ParamIDs::feedback, 0.0f);
     const auto zero = paint();
     EXPECT_EQ (runs (zero, 56, Palette::accentBright).size(), 10u);
-    EXPECT_FALSE (runs (zero, 46 + 35, Palette::accentBright).empty());        // 0.2 * 222 * 0.85^0.37 = 42.4 px
+    EXPECT_FALSE (runs (zero, 46 + 35, Palette::accentBright).empty()); // 0.2 * 222 * 0.85^0.37 = 42.4 px
     EXPECT_TRUE (runs (zero, 46 + 45, Palette::accentBright).empty());
 }
 
@@ -175,8 +176,10 @@ TEST_F (DisplayTest, TeethFollowTheLfoPhaseAtFullDepth)
         double ratio;
     };
     const double semitone = std::pow (2.0, 1.0 / 12.0);
-    const Case cases[] = { { 100.0f, juce::MathConstants<float>::halfPi, semitone }, { 100.0f, 1.5f * juce::MathConstants<float>::pi, 1.0 / semitone },
-                           { 0.0f, juce::MathConstants<float>::halfPi, 1.0 }, { 50.0f, juce::MathConstants<float>::halfPi, std::sqrt (semitone) } };
+    const Case cases[] = { { 100.0f, juce::MathConstants<float>::halfPi, semitone },
+                           { 100.0f, 1.5f * juce::MathConstants<float>::pi, 1.0 / semitone },
+                           { 0.0f, juce::MathConstants<float>::halfPi, 1.0 },
+                           { 50.0f, juce::MathConstants<float>::halfPi, std::sqrt (semitone) } };
 
     for (const auto& c : cases)
     {
@@ -264,7 +267,7 @@ TEST_F (DisplayTest, DraggingRetunesInSemitoneStepsAsOneGesture)
         float dx, dy;
         float expectedNote;
     };
-    const Step drag[] = { { 13.0f, 0.0f, 57.0f }, { 14.0f, 40.0f, 58.0f }, { -30.0f, 0.0f, 55.0f }, { -13.4f, 0.0f, 57.0f },
+    const Step drag[] = { { 13.0f, 0.0f, 57.0f },  { 14.0f, 40.0f, 58.0f },  { -30.0f, 0.0f, 55.0f },  { -13.4f, 0.0f, 57.0f },
                           { -13.6f, 0.0f, 56.0f }, { 5000.0f, 0.0f, 96.0f }, { -5000.0f, 0.0f, 24.0f } };
 
     display.mouseDown (event (0.0f, 0.0f));

@@ -20,8 +20,16 @@ namespace
         explicit RepaintRecorder (juce::Component& c) : owner (c) {}
 
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { dirty.add (owner.getLocalBounds()); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
+        bool invalidateAll() override
+        {
+            dirty.add (owner.getLocalBounds());
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            dirty.add (area);
+            return true;
+        }
         void releaseResources() override {}
 
         juce::Component& owner;
@@ -128,10 +136,11 @@ TEST_F (EditorPaintTest, CachedPaintingGivesThePixelsOfPaintingEveryLayerDirectl
                 editor->setSize (width, height);
                 const auto cached = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
                 const auto direct = inside.paintWithoutCaches (scale);
-                const auto where = juce::String (state.name) + " " + juce::String (width) + "x" + juce::String (height) + " at "
-                                 + juce::String (scale);
+                const auto where =
+                    juce::String (state.name) + " " + juce::String (width) + "x" + juce::String (height) + " at " + juce::String (scale);
 
-                EXPECT_EQ (pixels::largestDifference (cached, direct), 0) << where << ", differing in " << pixels::differingArea (cached, direct).toString();
+                EXPECT_EQ (pixels::largestDifference (cached, direct), 0)
+                    << where << ", differing in " << pixels::differingArea (cached, direct).toString();
                 if (scale < 1.25f && width == 980)
                     pixels::keep (cached, "editor-" + juce::String (state.name));
             }

@@ -39,12 +39,36 @@ TEST_F (EditorTest, LayoutAtTheInitialMinimumAndMaximumSizes)
         int boxWidth;
     };
     const Case cases[] = {
-        { 980, 600, { 32, 90, 818, 306 }, { 32, 454, 130, 30 }, { 170, 455, 75, 93 }, { 170, 439, 75, 16 }, { 770, 455, 75, 93 },
-          { 882, 92, 28, 450 }, { 916, 92, 28, 450 }, 75 },
-        { 860, 540, { 32, 90, 698, 246 }, { 32, 394, 130, 30 }, { 170, 402, 62, 80 }, { 170, 386, 62, 16 }, { 666, 402, 62, 80 },
-          { 762, 92, 28, 390 }, { 796, 92, 28, 390 }, 62 },
-        { 1600, 1000, { 32, 90, 1438, 706 }, { 32, 854, 130, 30 }, { 189, 840, 106, 124 }, { 170, 824, 144, 16 }, { 1341, 840, 106, 124 },
-          { 1502, 92, 28, 850 }, { 1536, 92, 28, 850 }, 106 },
+        { 980,
+          600,
+          { 32, 90, 818, 306 },
+          { 32, 454, 130, 30 },
+          { 170, 455, 75, 93 },
+          { 170, 439, 75, 16 },
+          { 770, 455, 75, 93 },
+          { 882, 92, 28, 450 },
+          { 916, 92, 28, 450 },
+          75 },
+        { 860,
+          540,
+          { 32, 90, 698, 246 },
+          { 32, 394, 130, 30 },
+          { 170, 402, 62, 80 },
+          { 170, 386, 62, 16 },
+          { 666, 402, 62, 80 },
+          { 762, 92, 28, 390 },
+          { 796, 92, 28, 390 },
+          62 },
+        { 1600,
+          1000,
+          { 32, 90, 1438, 706 },
+          { 32, 854, 130, 30 },
+          { 189, 840, 106, 124 },
+          { 170, 824, 144, 16 },
+          { 1341, 840, 106, 124 },
+          { 1502, 92, 28, 850 },
+          { 1536, 92, 28, 850 },
+          106 },
     };
 
     for (const auto& c : cases)
@@ -86,8 +110,9 @@ TEST_F (EditorTest, LayoutAtTheInitialMinimumAndMaximumSizes)
 TEST_F (EditorTest, ControlsAreBoundToTheParametersBothWays)
 {
     const std::pair<const char*, const char*> expected[] = {
-        { "NOTA", "note" }, { "FINO", "fine" }, { "FEEDBACK", "feedback" }, { "DAMPING", "damping" }, { "LFO RATE", "lfoRate" },
-        { "LFO DEPTH", "lfoDepth" }, { "EST\xc3\x89REO", "stereo" }, { "MIX", "mix" }, { "OUTPUT", "output" },
+        { "NOTA", "note" },        { "FINO", "fine" },          { "FEEDBACK", "feedback" },     { "DAMPING", "damping" },
+        { "LFO RATE", "lfoRate" }, { "LFO DEPTH", "lfoDepth" }, { "EST\xc3\x89REO", "stereo" }, { "MIX", "mix" },
+        { "OUTPUT", "output" },
     };
 
     const auto knobs = inside.knobs();
@@ -127,9 +152,11 @@ TEST_F (EditorTest, ControlsAreBoundToTheParametersBothWays)
         EXPECT_EQ (inside.chordBox().getItemId (i), i + 1);
         EXPECT_EQ (inside.chordBox().getItemText (i), getChordNames()[i]);
     }
-    EXPECT_EQ (inside.chordBox().getTooltip(), juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
+    EXPECT_EQ (inside.chordBox().getTooltip(),
+               juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
     EXPECT_EQ (inside.display().getTooltip(),
-               juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
+               juce::String::fromUTF8 (
+                   "El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
 }
 
 TEST_F (EditorTest, TimerCopiesThePublishedLevelsIntoTheMeters)
@@ -180,11 +207,17 @@ TEST_F (EditorTest, SnapshotShowsTheFaceplateHeaderAndMeters)
 
     // "VORL" starts at x = 296 in the bright accent; nothing of the title lies left of the wordmark box.
     const R vorl (296, 26, 60, 38);
-    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return pixels::near (c, Palette::accentBright, 30); }, vorl), 30);
+    EXPECT_GT (pixels::countPixels (
+                   image, [] (juce::Colour c) { return pixels::near (c, Palette::accentBright, 30); }, vorl),
+               30);
 
     // The mascot fills its 38-px square, the wordmark its box at (78, 33, 200, 24).
-    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (32, 26, 38, 38)), 300);
-    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (78, 33, 93, 24)), 300);
+    EXPECT_GT (pixels::countPixels (
+                   image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (32, 26, 38, 38)),
+               300);
+    EXPECT_GT (pixels::countPixels (
+                   image, [] (juce::Colour c) { return c.getSaturation() > 0.5f; }, R (78, 33, 93, 24)),
+               300);
 
     // Meters: the left meter lit high (-4 dB: 15 segments), the right one low (-20 dB: 9).
     const auto lit = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
@@ -192,7 +225,9 @@ TEST_F (EditorTest, SnapshotShowsTheFaceplateHeaderAndMeters)
     EXPECT_EQ (pixels::countPixels (image, lit, R (930, 92, 1, 450)), 9 * 27);
 
     // Footer text in the bottom band, in dim.
-    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return pixels::near (c, Palette::dim, 40); }, R (16, 579, 948, 16)), 40);
+    EXPECT_GT (pixels::countPixels (
+                   image, [] (juce::Colour c) { return pixels::near (c, Palette::dim, 40); }, R (16, 579, 948, 16)),
+               40);
 }
 
 // The header shows each embedded picture whole, undistorted and opaque in its box: wherever the
@@ -220,10 +255,9 @@ TEST_F (EditorTest, HeaderShowsTheEmbeddedPicturesInTheirBoxes)
         const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
         ASSERT_TRUE (picture.isValid()) << p.resource;
 
-        const auto alone = pixels::render (p.box.getWidth(), p.box.getHeight(), [&] (juce::Graphics& g)
-        {
-            g.drawImage (picture, p.box.withZeroOrigin().toFloat(), p.placement);
-        });
+        const auto alone =
+            pixels::render (p.box.getWidth(), p.box.getHeight(),
+                            [&] (juce::Graphics& g) { g.drawImage (picture, p.box.withZeroOrigin().toFloat(), p.placement); });
 
         int covered = 0, matching = 0;
         for (int y = 0; y < p.box.getHeight(); ++y)

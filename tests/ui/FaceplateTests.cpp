@@ -97,13 +97,16 @@ TEST (Faceplate, PanelsAreTintedWithTheAccentOrFaintlyWhite)
 
     for (const auto& c : cases)
     {
-        const auto image = pixels::render (240, 140, [&] (juce::Graphics& g) { drawPanel (g, area, c.accented, 8.0f); }, base);
+        const auto image = pixels::render (
+            240, 140, [&] (juce::Graphics& g) { drawPanel (g, area, c.accented, 8.0f); }, base);
 
         EXPECT_TRUE (pixels::near (image.getPixelAt (120, 70), pixels::over (c.fill, base), 1)) << c.accented;
 
         // The left edge's middle: the outline over the fill and the edge shadow.
         const auto edge = image.getPixelAt (20, 70);
-        EXPECT_TRUE (pixels::near (edge, pixels::over (c.outline, pixels::over (juce::Colours::black.withAlpha (0.35f), pixels::over (c.fill, base))), 12))
+        EXPECT_TRUE (
+            pixels::near (edge,
+                          pixels::over (c.outline, pixels::over (juce::Colours::black.withAlpha (0.35f), pixels::over (c.fill, base))), 12))
             << c.accented << " " << edge.toDisplayString (true);
 
         // Outside the panel nothing changes.

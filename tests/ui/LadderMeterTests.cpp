@@ -24,10 +24,7 @@ namespace
         return height + 1 - (i + 1) * (seg + 1) + seg / 2;
     }
 
-    juce::Colour litColour (int i)
-    {
-        return i <= 10 ? Palette::accentBright : i <= 13 ? juce::Colours::yellow : Palette::warn;
-    }
+    juce::Colour litColour (int i) { return i <= 10 ? Palette::accentBright : i <= 13 ? juce::Colours::yellow : Palette::warn; }
 
     const juce::Colour unlitOnBlack = pixels::over (Palette::dim.withAlpha (0.15f), juce::Colours::black);
 }
@@ -36,9 +33,8 @@ TEST (LadderMeter, LightsThreeDecibelsPerSegmentWithTiesToEven)
 {
     VantrelLookAndFeel lookAndFeel (amber);
 
-    const std::pair<float, int> table[] = { { -100.0f, 0 }, { -48.0f, 0 }, { -46.5f, 0 }, { -45.0f, 1 },
-                                            { -43.5f, 2 },  { -24.0f, 8 }, { -15.0f, 11 }, { -6.0f, 14 },
-                                            { -3.0f, 15 },  { -1.5f, 16 }, { 0.0f, 16 },   { 6.0f, 16 } };
+    const std::pair<float, int> table[] = { { -100.0f, 0 }, { -48.0f, 0 }, { -46.5f, 0 }, { -45.0f, 1 }, { -43.5f, 2 }, { -24.0f, 8 },
+                                            { -15.0f, 11 }, { -6.0f, 14 }, { -3.0f, 15 }, { -1.5f, 16 }, { 0.0f, 16 },  { 6.0f, 16 } };
 
     for (const auto& [level, expectedLit] : table)
     {
@@ -51,7 +47,8 @@ TEST (LadderMeter, LightsThreeDecibelsPerSegmentWithTiesToEven)
             const auto expected = i < expectedLit ? litColour (i) : unlitOnBlack;
             for (int x : { 0, 14, 27 })
                 ASSERT_TRUE (pixels::near (image.getPixelAt (x, segmentMiddle (i, 450)), expected, 1))
-                    << level << " dB, segment " << i << ", x " << x << ": " << image.getPixelAt (x, segmentMiddle (i, 450)).toDisplayString (true);
+                    << level << " dB, segment " << i << ", x " << x << ": "
+                    << image.getPixelAt (x, segmentMiddle (i, 450)).toDisplayString (true);
         }
     }
 

@@ -83,8 +83,9 @@ TEST_F (LookAndFeelTest, EmbeddedTypefacesDrawEveryCharacterTheEditorUses)
         { "Chakra Petch Bold", embedded (BinaryData::ChakraPetchBold_ttf, BinaryData::ChakraPetchBold_ttfSize) },
         { "VT323", embedded (BinaryData::VT323Regular_ttf, BinaryData::VT323Regular_ttfSize) },
     };
-    const auto characters = juce::String (juce::CharPointer_UTF8 ("ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\x81\xc3\x89\xc3\x8d\xc3\x93\xc3\x9a\xc3\x91"
-                                                                  "0123456789%#.,:-+()"));
+    const auto characters =
+        juce::String (juce::CharPointer_UTF8 ("ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\x81\xc3\x89\xc3\x8d\xc3\x93\xc3\x9a\xc3\x91"
+                                              "0123456789%#.,:-+()"));
 
     for (const auto& [name, typeface] : typefaces)
     {
@@ -92,8 +93,9 @@ TEST_F (LookAndFeelTest, EmbeddedTypefacesDrawEveryCharacterTheEditorUses)
         const auto font = Fonts::make (typeface, 28.0f);
         auto draw = [&font] (juce::juce_wchar c)
         {
-            return pixels::render (40, 40, [&] (juce::Graphics& g)
-            {
+            return pixels::render (40, 40,
+                                   [&] (juce::Graphics& g)
+                                   {
                 g.setColour (juce::Colours::white);
                 g.setFont (font);
                 g.drawSingleLineText (juce::String::charToString (c), 6, 32);
@@ -172,13 +174,16 @@ TEST_F (LookAndFeelTest, ButtonBackgroundsForPressedHoveredAndIdle)
         bool highlighted, down;
         juce::Colour fill;
     };
-    const Case cases[] = { { false, false, Palette::panel }, { true, false, Palette::panel.brighter (0.2f) },
-                           { false, true, Palette::accent }, { true, true, Palette::accent } };
+    const Case cases[] = { { false, false, Palette::panel },
+                           { true, false, Palette::panel.brighter (0.2f) },
+                           { false, true, Palette::accent },
+                           { true, true, Palette::accent } };
 
     for (const auto& c : cases)
     {
-        const auto image = pixels::render (60, 30, [&] (juce::Graphics& g)
-                                           { lf.drawButtonBackground (g, button, juce::Colours::red, c.highlighted, c.down); });
+        const auto image =
+            pixels::render (60, 30,
+                            [&] (juce::Graphics& g) { lf.drawButtonBackground (g, button, juce::Colours::red, c.highlighted, c.down); });
         EXPECT_EQ (image.getPixelAt (30, 15), c.fill) << c.highlighted << c.down;
         EXPECT_EQ (image.getPixelAt (0, 15), Palette::dim);
         EXPECT_EQ (image.getPixelAt (59, 29), Palette::dim);
@@ -192,8 +197,9 @@ TEST_F (LookAndFeelTest, ToggleShowsASteadyBypassLampOrAPulsingRecordLamp)
 
     auto caption = [&] (const juce::String& word, juce::Colour colour)
     {
-        return pixels::render (130, 30, [&] (juce::Graphics& g)
-        {
+        return pixels::render (130, 30,
+                               [&] (juce::Graphics& g)
+                               {
             g.setColour (colour);
             g.setFont (lf.getMonoFont (18.0f));
             g.drawText (word, juce::Rectangle<float> (34.0f, 0.0f, 88.0f, 30.0f), juce::Justification::centredLeft, true);
@@ -253,7 +259,9 @@ TEST_F (LookAndFeelTest, FaderDrawsAZeroLineOnlyForRangesAcrossZero)
         bool zeroLine;
         int zeroRow;
     };
-    const Case cases[] = { { -10.0, 10.0, true, 100 }, { -10.0, 30.0, true, 150 }, { 0.0, 1.0, false, 0 }, { 0.0, 10.0, false, 0 }, { -5.0, 0.0, false, 0 } };
+    const Case cases[] = {
+        { -10.0, 10.0, true, 100 }, { -10.0, 30.0, true, 150 }, { 0.0, 1.0, false, 0 }, { 0.0, 10.0, false, 0 }, { -5.0, 0.0, false, 0 }
+    };
 
     for (const auto& c : cases)
     {
@@ -262,9 +270,10 @@ TEST_F (LookAndFeelTest, FaderDrawsAZeroLineOnlyForRangesAcrossZero)
         fader.setSize (40, 200);
 
         // Thumb near the top, so the rows below it show the well, the fill and any zero line.
-        const auto image = pixels::render (40, 200, [&] (juce::Graphics& g)
-                                           { lf.drawLinearSlider (g, 0, 0, 40, 200, 30.0f, 200.0f, 0.0f, juce::Slider::LinearVertical, fader); },
-                                           juce::Colours::black);
+        const auto image = pixels::render (
+            40, 200,
+            [&] (juce::Graphics& g) { lf.drawLinearSlider (g, 0, 0, 40, 200, 30.0f, 200.0f, 0.0f, juce::Slider::LinearVertical, fader); },
+            juce::Colours::black);
 
         // A 1-px line on a row boundary covers the two rows it straddles by half each.
         const auto halfLine = pixels::over (Palette::dim.withAlpha (0.4f), juce::Colours::black);
@@ -292,16 +301,16 @@ TEST_F (LookAndFeelTest, RotaryKnobGeometry)
 
     // The radius comes from the smaller side and the knob sits in the middle of its box.
     const auto tall = pixels::render (20, 100, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 0, 20, 100, 0.3f, start, end, knob); });
-    const auto square = pixels::render (20, 100, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 40, 20, 20, 0.3f, start, end, knob); });
+    const auto square =
+        pixels::render (20, 100, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 40, 20, 20, 0.3f, start, end, knob); });
     EXPECT_TRUE (pixels::identical (tall, square));
 
     // A big knob (r = 147) at half travel: 21 ticks, the arc up to the pointer, nothing past it.
-    const auto image = pixels::render (300, 300, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 0, 300, 300, 0.5f, start, end, knob); });
+    const auto image =
+        pixels::render (300, 300, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 0, 300, 300, 0.5f, start, end, knob); });
     const float cx = 150.0f, cy = 150.0f, r = 147.0f;
     auto at = [&] (float distance, float angle)
-    {
-        return image.getPixelAt ((int) std::round (cx + distance * std::sin (angle)), (int) std::round (cy - distance * std::cos (angle)));
-    };
+    { return image.getPixelAt ((int) std::round (cx + distance * std::sin (angle)), (int) std::round (cy - distance * std::cos (angle))); };
 
     // Ticks are 1-px antialiased lines, so look at the 3 x 3 pixels around each point.
     auto strongestAround = [&] (float distance, float angle)
@@ -336,14 +345,21 @@ TEST_F (LookAndFeelTest, RotaryKnobGeometry)
     pixels::keep (image, "rotary-half");
 
     // At the start the arc has no sweep.
-    const auto atStart = pixels::render (300, 300, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 0, 300, 300, 0.0f, start, end, knob); });
-    EXPECT_EQ (atStart.getPixelAt ((int) std::round (cx + 0.78f * r * std::sin (start + 0.3f)), (int) std::round (cy - 0.78f * r * std::cos (start + 0.3f))).getAlpha(), 0);
+    const auto atStart =
+        pixels::render (300, 300, [&] (juce::Graphics& g) { lf.drawRotarySlider (g, 0, 0, 300, 300, 0.0f, start, end, knob); });
+    EXPECT_EQ (atStart
+                   .getPixelAt ((int) std::round (cx + 0.78f * r * std::sin (start + 0.3f)),
+                                (int) std::round (cy - 0.78f * r * std::cos (start + 0.3f)))
+                   .getAlpha(),
+               0);
 }
 
 TEST_F (LookAndFeelTest, TooltipsFlipAroundTheCentreLinesAndStayInside)
 {
     const juce::Rectangle<int> editor (0, 0, 980, 600);
-    const juce::String tip = juce::CharPointer_UTF8 ("Nota ra\xc3\xad" "z del acorde");
+    const juce::String tip = juce::CharPointer_UTF8 (
+        "Nota ra\xc3\xad"
+        "z del acorde");
 
     const auto topLeft = lf.getTooltipBounds (tip, { 100, 100 }, editor);
     EXPECT_EQ (topLeft.getPosition(), juce::Point<int> (124, 108));
@@ -369,6 +385,8 @@ TEST_F (LookAndFeelTest, TooltipsFlipAroundTheCentreLinesAndStayInside)
                                        [&] (juce::Graphics& g) { lf.drawTooltip (g, tip, topLeft.getWidth(), topLeft.getHeight()); });
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // rounded corner
     EXPECT_TRUE (pixels::near (image.getPixelAt (topLeft.getWidth() / 2, topLeft.getHeight() - 3), Palette::bg.withAlpha (0.98f), 2));
-    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getBrightness() > 0.6f; }, { 9, 6, topLeft.getWidth() - 18, topLeft.getHeight() - 12 }), 20);
+    EXPECT_GT (pixels::countPixels (image, [] (juce::Colour c) { return c.getBrightness() > 0.6f; },
+                                    { 9, 6, topLeft.getWidth() - 18, topLeft.getHeight() - 12 }),
+               20);
     pixels::keep (image, "tooltip");
 }

@@ -26,15 +26,15 @@ namespace vorl
         if (display == nullptr)
         {
             const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-            error = name.isEmpty() ? "needs an X display and DISPLAY is not set (run it under xvfb-run)"
-                                   : "cannot open the X display " + name;
+            error =
+                name.isEmpty() ? "needs an X display and DISPLAY is not set (run it under xvfb-run)" : "cannot open the X display " + name;
             return nullptr;
         }
 
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                            "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
-                            "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW" })
+        for (auto* name :
+             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE",
+               "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+               "_NET_WM_STATE_SKIP_TASKBAR", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW" })
             XInternAtom (display, name, False);
 
         XSync (display, False);
@@ -59,9 +59,10 @@ namespace vorl
             for (int x = 0; x < result.getWidth(); ++x)
             {
                 const auto pixel = XGetPixel (image, x, y);
-                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> 16),
-                                                       (juce::uint8) ((pixel & image->green_mask) >> 8),
-                                                       (juce::uint8) (pixel & image->blue_mask)));
+                result.setPixelAt (x, y,
+                                   juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> 16),
+                                                 (juce::uint8) ((pixel & image->green_mask) >> 8),
+                                                 (juce::uint8) (pixel & image->blue_mask)));
             }
 
         XDestroyImage (image);
@@ -95,8 +96,7 @@ namespace vorl
         const auto handle = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
         const auto atom = XInternAtom (display, "_VORL_WAKE", False);
         const long value = 1;
-        XChangeProperty (display, handle, atom, XA_CARDINAL, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (&value), 1);
+        XChangeProperty (display, handle, atom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
         XFlush (display);
     }
 
@@ -120,10 +120,7 @@ namespace vorl
         clearContentComponent();
     }
 
-    void EditorWindow::timerCallback()
-    {
-        desktop.wake (*this);
-    }
+    void EditorWindow::timerCallback() { desktop.wake (*this); }
 
     bool runMessageLoopUntil (std::function<bool()> done, int timeoutMs)
     {

@@ -17,8 +17,8 @@ namespace vorl
         juce::String describeBus (const juce::AudioProcessor::Bus& bus)
         {
             const auto set = bus.getCurrentLayout();
-            return bus.getName() + ": " + juce::String (set.size()) + " channels ("
-                 + set.getDescription() + (bus.isEnabled() ? ")" : ", disabled)");
+            return bus.getName() + ": " + juce::String (set.size()) + " channels (" + set.getDescription()
+                   + (bus.isEnabled() ? ")" : ", disabled)");
         }
 
         juce::var busesToJson (juce::AudioProcessor& p, bool isInput)
@@ -60,8 +60,7 @@ namespace vorl
                 return fail ("info: more than one bundle given");
         }
 
-        const auto bundle = bundleArg.isEmpty() ? defaultBundle()
-                                                : juce::File::getCurrentWorkingDirectory().getChildFile (bundleArg);
+        const auto bundle = bundleArg.isEmpty() ? defaultBundle() : juce::File::getCurrentWorkingDirectory().getChildFile (bundleArg);
         juce::String error;
         auto loaded = loadBundle (bundle, 48000.0, 512, error);
 
@@ -136,8 +135,7 @@ namespace vorl
         }
 
         std::cout << desc.name << "\n";
-        auto row = [] (const juce::String& key, const juce::String& value)
-        { std::cout << "  " << pad (key, 12) << value << "\n"; };
+        auto row = [] (const juce::String& key, const juce::String& value) { std::cout << "  " << pad (key, 12) << value << "\n"; };
 
         row ("vendor", desc.manufacturerName);
         row ("version", desc.version);
@@ -149,23 +147,21 @@ namespace vorl
         for (int i = 0; i < plugin.getBusCount (false); ++i)
             row ("output", describeBus (*plugin.getBus (false, i)));
         row ("tail", juce::String (plugin.getTailLengthSeconds(), 3) + " s");
-        row ("midi", juce::String ("in: ") + (plugin.acceptsMidi() ? "yes" : "no")
-                         + ", out: " + (plugin.producesMidi() ? "yes" : "no"));
+        row ("midi", juce::String ("in: ") + (plugin.acceptsMidi() ? "yes" : "no") + ", out: " + (plugin.producesMidi() ? "yes" : "no"));
         row ("editor", plugin.hasEditor() ? "yes" : "no");
         juce::StringArray quoted;
         for (const auto& name : programs)
             quoted.add (name.quoted());
         row ("programs", juce::String (programs.size()) + (programs.isEmpty() ? "" : " (" + quoted.joinIntoString (", ") + ")"));
 
-        std::cout << "\nParameters\n  " << pad ("#", 4) << pad ("id", 10) << pad ("name", 11) << pad ("unit", 6)
-                  << pad ("default", 10) << "normalised\n";
+        std::cout << "\nParameters\n  " << pad ("#", 4) << pad ("id", 10) << pad ("name", 11) << pad ("unit", 6) << pad ("default", 10)
+                  << "normalised\n";
 
         for (size_t i = 0; i < params.size(); ++i)
         {
             const auto& p = params[i];
-            std::cout << "  " << pad (juce::String ((int) i + 1), 4) << pad (p.id.isEmpty() ? "-" : p.id, 10)
-                      << pad (p.name, 11) << pad (p.unit, 6) << pad (p.defaultText, 10)
-                      << juce::String (p.defaultNormalised, 4) << "\n";
+            std::cout << "  " << pad (juce::String ((int) i + 1), 4) << pad (p.id.isEmpty() ? "-" : p.id, 10) << pad (p.name, 11)
+                      << pad (p.unit, 6) << pad (p.defaultText, 10) << juce::String (p.defaultNormalised, 4) << "\n";
         }
 
         return 0;

@@ -2,10 +2,7 @@
 
 namespace vorl
 {
-    juce::File defaultBundle()
-    {
-        return juce::File (juce::String::fromUTF8 (VORL_DEFAULT_BUNDLE));
-    }
+    juce::File defaultBundle() { return juce::File (juce::String::fromUTF8 (VORL_DEFAULT_BUNDLE)); }
 
     LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
     {
@@ -44,10 +41,7 @@ namespace vorl
         return names;
     }
 
-    juce::NormalisableRange<float> rangeOf (const ParameterSpec::Parameter& p)
-    {
-        return { p.start, p.end, p.interval, p.skew };
-    }
+    juce::NormalisableRange<float> rangeOf (const ParameterSpec::Parameter& p) { return { p.start, p.end, p.interval, p.skew }; }
 
     float plainValue (const juce::AudioProcessorParameter& hosted, const ParameterSpec::Parameter& p)
     {

@@ -59,8 +59,10 @@ namespace vorl
                 return true;
             };
 
-            auto line = parseCommandLine (args, 2, "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]",
-                                          own, error);
+            auto line =
+                parseCommandLine (args, 2,
+                                  "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]", own,
+                                  error);
             if (! line)
                 return {};
 
@@ -82,7 +84,8 @@ namespace vorl
         {
         public:
             Progress (juce::int64 total, double sampleRate)
-                : totalSamples (total), enabled (isatty (STDERR_FILENO) && total > (juce::int64) (5.0 * sampleRate))
+                : totalSamples (total),
+                  enabled (isatty (STDERR_FILENO) && total > (juce::int64) (5.0 * sampleRate))
             {
             }
 
@@ -95,8 +98,8 @@ namespace vorl
                     return;
                 lastPercent = percent;
                 const int width = 40, filled = width * percent / 100;
-                std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.')
-                          << "] " << percent << "%" << std::flush;
+                std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] "
+                          << percent << "%" << std::flush;
             }
 
             ~Progress()
@@ -210,8 +213,8 @@ namespace vorl
         if (! temp.overwriteTargetFileWithTemporary())
             return fail ("render: cannot move the result to " + o.output.getFullPathName());
 
-        std::cout << "Wrote " << o.output.getFullPathName() << " (" << juce::String ((double) totalSamples / sampleRate, 2)
-                  << " s at " << sampleRate << " Hz, 32-bit float)" << std::endl;
+        std::cout << "Wrote " << o.output.getFullPathName() << " (" << juce::String ((double) totalSamples / sampleRate, 2) << " s at "
+                  << sampleRate << " Hz, 32-bit float)" << std::endl;
         return 0;
     }
 }

@@ -103,7 +103,7 @@ namespace vorl
         if (*number < range.start || *number > range.end)
         {
             error = id + ": " + value + " is outside " + juce::String (range.start) + " ... " + juce::String (range.end)
-                  + (param->unit.empty() ? "" : " " + toString (param->unit));
+                    + (param->unit.empty() ? "" : " " + toString (param->unit));
             return {};
         }
 

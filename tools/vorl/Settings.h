@@ -42,8 +42,8 @@ namespace vorl
     // A command's own options. Called for every option word that is not a shared one, with a
     // function that takes the option's value; returns false and sets `error` when the option is
     // unknown or its value is wrong.
-    using OptionHandler = std::function<bool (const juce::String& option, const std::function<std::optional<juce::String>()>& value,
-                                              juce::String& error)>;
+    using OptionHandler =
+        std::function<bool (const juce::String& option, const std::function<std::optional<juce::String>()>& value, juce::String& error)>;
 
     // Parses --bundle B, --set ID=VALUE (repeatable), --force and `numFiles` positional files; any
     // other option goes to `handler`. On a wrong count of files, `error` is the usage line.

@@ -33,8 +33,8 @@ namespace vorl
 
                 const auto w = parseNumber (v->upToFirstOccurrenceOf ("x", false, true));
                 const auto h = parseNumber (v->fromFirstOccurrenceOf ("x", false, true));
-                if (! v->containsChar ('x') || ! w || ! h || std::floor (*w) < *w || std::floor (*h) < *h
-                    || *w < 860 || *w > 1600 || *h < 540 || *h > 1000)
+                if (! v->containsChar ('x') || ! w || ! h || std::floor (*w) < *w || std::floor (*h) < *h || *w < 860 || *w > 1600
+                    || *h < 540 || *h > 1000)
                 {
                     err = "--size needs WIDTHxHEIGHT within 860x540 ... 1600x1000, got '" + *v + "'";
                     return false;
@@ -129,11 +129,11 @@ namespace vorl
             editor->setSize (width, height);
 
             const auto start = juce::Time::getMillisecondCounter();
-            runMessageLoopUntil ([&]
-            {
-                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == width
-                    && editor->getHeight() == height;
-            }, 5000);
+            runMessageLoopUntil (
+                [&] {
+                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == width && editor->getHeight() == height;
+                },
+                5000);
 
             if (editor->getWidth() != width || editor->getHeight() != height)
                 return fail ("snapshot: the editor did not take the size " + juce::String (o.width) + "x" + juce::String (o.height));
