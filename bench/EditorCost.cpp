@@ -225,21 +225,21 @@ int main (int argc, char** argv)
         sequence.steps.push_back (
             [&, size, open]
             {
-            run.content.reset (open());
-            if (run.content == nullptr)
-            {
-                ++failures;
-                std::cerr << "vorl_editor_cost: the plug-in opened no editor" << std::endl;
-                return true;
-            }
+                run.content.reset (open());
+                if (run.content == nullptr)
+                {
+                    ++failures;
+                    std::cerr << "vorl_editor_cost: the plug-in opened no editor" << std::endl;
+                    return true;
+                }
 
-            if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (run.content.get()))
-                editor->setScaleFactor ((float) scale);
-            run.window = std::make_unique<vorl::EditorWindow> (*desktop, *run.content, juce::Point<int> { 0, 0 });
-            run.content->setSize (juce::roundToInt (size.width * scale), juce::roundToInt (size.height * scale));
-            run.since = juce::Time::getMillisecondCounter();
-            return true;
-        });
+                if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (run.content.get()))
+                    editor->setScaleFactor ((float) scale);
+                run.window = std::make_unique<vorl::EditorWindow> (*desktop, *run.content, juce::Point<int> { 0, 0 });
+                run.content->setSize (juce::roundToInt (size.width * scale), juce::roundToInt (size.height * scale));
+                run.since = juce::Time::getMillisecondCounter();
+                return true;
+            });
 
         // Mapped, resized and painted before counting starts.
         sequence.steps.push_back ([&run] { return juce::Time::getMillisecondCounter() - run.since >= 1500; });
@@ -247,12 +247,12 @@ int main (int argc, char** argv)
         sequence.steps.push_back (
             [&]
             {
-            run.window->stopWaking();
-            run.cpuStart = processCpuSeconds();
-            run.audioStart = run.player != nullptr ? run.player->cpuSeconds() : 0.0;
-            run.since = juce::Time::getMillisecondCounter();
-            return true;
-        });
+                run.window->stopWaking();
+                run.cpuStart = processCpuSeconds();
+                run.audioStart = run.player != nullptr ? run.player->cpuSeconds() : 0.0;
+                run.since = juce::Time::getMillisecondCounter();
+                return true;
+            });
 
         sequence.steps.push_back ([&run, seconds]
                                   { return juce::Time::getMillisecondCounter() - run.since >= (juce::uint32) (seconds * 1000.0); });
@@ -260,20 +260,20 @@ int main (int argc, char** argv)
         sequence.steps.push_back (
             [&, size, report]
             {
-            const auto wall = (double) (juce::Time::getMillisecondCounter() - run.since) / 1000.0;
-            const auto audio = run.player != nullptr ? run.player->cpuSeconds() - run.audioStart : 0.0;
-            const auto cpu = processCpuSeconds() - run.cpuStart - audio;
-            const auto shown = run.content != nullptr && run.content->getWidth() == juce::roundToInt (size.width * scale)
-                               && run.content->getHeight() == juce::roundToInt (size.height * scale);
-            failures += shown ? 0 : 1;
-            report (100.0 * cpu / wall, shown);
+                const auto wall = (double) (juce::Time::getMillisecondCounter() - run.since) / 1000.0;
+                const auto audio = run.player != nullptr ? run.player->cpuSeconds() - run.audioStart : 0.0;
+                const auto cpu = processCpuSeconds() - run.cpuStart - audio;
+                const auto shown = run.content != nullptr && run.content->getWidth() == juce::roundToInt (size.width * scale)
+                                   && run.content->getHeight() == juce::roundToInt (size.height * scale);
+                failures += shown ? 0 : 1;
+                report (100.0 * cpu / wall, shown);
 
-            if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (run.content.get()))
-                plugin.editorBeingDeleted (editor);
-            run.window.reset();
-            run.content.reset();
-            return true;
-        });
+                if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (run.content.get()))
+                    plugin.editorBeingDeleted (editor);
+                run.window.reset();
+                run.content.reset();
+                return true;
+            });
     };
 
     // The same window with a plain component of the same size in it: what the host, the window, the
@@ -305,21 +305,21 @@ int main (int argc, char** argv)
         sequence.steps.push_back (
             [&, situation]
             {
-            if (situation != "idle")
-            {
-                if (! setHosted (plugin, "feedback", "90", error)
-                    || ! setHosted (plugin, "lfoDepth", situation == "playing" ? "100" : "0", error))
+                if (situation != "idle")
                 {
-                    ++failures;
-                    std::cerr << "vorl_editor_cost: " << error << std::endl;
+                    if (! setHosted (plugin, "feedback", "90", error)
+                        || ! setHosted (plugin, "lfoDepth", situation == "playing" ? "100" : "0", error))
+                    {
+                        ++failures;
+                        std::cerr << "vorl_editor_cost: " << error << std::endl;
+                    }
+
+                    run.player = std::make_unique<Player> (plugin);
+                    run.player->start();
                 }
 
-                run.player = std::make_unique<Player> (plugin);
-                run.player->start();
-            }
-
-            return true;
-        });
+                return true;
+            });
 
         for (const auto size : sizes)
         {
@@ -333,31 +333,32 @@ int main (int argc, char** argv)
                     size, [&plugin] { return plugin.createEditorIfNeeded(); },
                     [figures] (double cpu, bool shown)
                     {
-                    figures->window.push_back (cpu);
-                    figures->editor.push_back (cpu - figures->blank.back());
-                    if (! shown)
-                        std::printf ("(the editor did not take this size)\n");
+                        figures->window.push_back (cpu);
+                        figures->editor.push_back (cpu - figures->blank.back());
+                        if (! shown)
+                            std::printf ("(the editor did not take this size)\n");
                     });
             }
 
             sequence.steps.push_back (
                 [figures, size, situation, median]
                 {
-                std::printf ("%-11s %-8s %8.2f %8.2f %8.2f\n", (juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(),
-                             situation.toRawUTF8(), median (figures->window), median (figures->blank), median (figures->editor));
-                std::fflush (stdout);
-                return true;
-            });
+                    std::printf ("%-11s %-8s %8.2f %8.2f %8.2f\n",
+                                 (juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(), situation.toRawUTF8(),
+                                 median (figures->window), median (figures->blank), median (figures->editor));
+                    std::fflush (stdout);
+                    return true;
+                });
         }
 
         sequence.steps.push_back (
             [&]
             {
-            if (run.player != nullptr)
-                run.player->stop();
-            run.player.reset();
-            return true;
-        });
+                if (run.player != nullptr)
+                    run.player->stop();
+                run.player.reset();
+                return true;
+            });
     }
 
     sequence.startTimer (50);

@@ -112,11 +112,11 @@ namespace
         runBlocks (state, s,
                    [&] (float* l, float* r, int n)
                    {
-            buffer.copyFrom (0, 0, l, n);
-            buffer.copyFrom (1, 0, r, n);
-            processor.processBlock (buffer, midi);
-            std::copy_n (buffer.getReadPointer (0), n, l);
-        });
+                       buffer.copyFrom (0, 0, l, n);
+                       buffer.copyFrom (1, 0, r, n);
+                       processor.processBlock (buffer, midi);
+                       std::copy_n (buffer.getReadPointer (0), n, l);
+                   });
     }
 
     void allSettings (benchmark::internal::Benchmark* b)

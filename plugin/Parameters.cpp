@@ -81,27 +81,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::create
     // ignored so a name is never cut in half.
     auto noteName = [] (int value, int) { return juce::MidiMessage::getMidiNoteName (value, true, true, 4); };
 
-    for (const auto& spec : ParameterSpec::parameters)
+    for (const auto& entry : ParameterSpec::parameters)
     {
-        const auto id = text (spec.id), name = text (spec.name);
+        const auto id = text (entry.id), name = text (entry.name);
 
-        switch (spec.kind)
+        switch (entry.kind)
         {
             case ParameterSpec::Kind::note:
                 params.push_back (
-                    std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, (int) spec.start, (int) spec.end,
-                                                               (int) spec.defaultValue,
+                    std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, (int) entry.start, (int) entry.end,
+                                                               (int) entry.defaultValue,
                                                                juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
                 break;
 
             case ParameterSpec::Kind::choice:
                 params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, getChordNames(),
-                                                                                (int) spec.defaultValue));
+                                                                                (int) entry.defaultValue));
                 break;
 
             case ParameterSpec::Kind::number:
                 params.push_back (
-                    makeFloat (id, name, { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue, text (spec.unit)));
+                    makeFloat (id, name, { entry.start, entry.end, entry.interval, entry.skew }, entry.defaultValue, text (entry.unit)));
                 break;
         }
     }

@@ -118,20 +118,89 @@ TEST (CombEngine, MatchesThePlainImplementationSampleForSample)
 
     const std::vector<Case> cases = {
         { "defaults 48k", 48000.0, { defaults() } },
-        { "septima, strong negative feedback, 96k", 96000.0,
-          { with ([] (CombParams& p) { p.chord = 5; p.feedback = -0.95f; p.damping = 0.7f; p.lfoDepth = 1.0f; p.lfoRate = 7.0f; }) } },
-        { "octavas high, clamped note, 192k", 192000.0,
-          { with ([] (CombParams& p) { p.chord = 6; p.pitch = 96.5f; p.feedback = 0.99f; p.lfoDepth = 1.0f; p.stereo = 0.5f; }) } },
-        { "low note, full lfo, 44.1k", 44100.0,
-          { with ([] (CombParams& p) { p.chord = 1; p.pitch = 24.0f; p.feedback = 0.9f; p.lfoRate = 20.0f; p.lfoDepth = 1.0f; }) } },
-        { "clamps beyond the parameter ranges, bogus rate", 500.0,
-          { with ([] (CombParams& p) { p.chord = 42; p.feedback = 3.0f; p.damping = 5.0f; p.lfoRate = 100.0f; p.pitch = 150.0f; }),
-            with ([] (CombParams& p) { p.chord = -4; p.feedback = -3.0f; p.damping = -1.0f; p.lfoRate = 0.0f; p.pitch = -20.0f; }) } },
-        { "chord and pitch automation", 48000.0,
-          { with ([] (CombParams& p) { p.chord = 5; p.pitch = 50.3f; }),
-            with ([] (CombParams& p) { p.chord = 0; p.pitch = 62.0f; p.mix = 1.0f; }),
-            with ([] (CombParams& p) { p.chord = 3; p.pitch = 45.77f; p.outputDb = -12.0f; }),
-            with ([] (CombParams& p) { p.chord = 5; p.pitch = 50.3f; p.feedback = -0.5f; p.outputDb = 6.0f; }) } },
+        { "septima, strong negative feedback, 96k",
+          96000.0,
+          { with (
+              [] (CombParams& p)
+              {
+                  p.chord = 5;
+                  p.feedback = -0.95f;
+                  p.damping = 0.7f;
+                  p.lfoDepth = 1.0f;
+                  p.lfoRate = 7.0f;
+              }) } },
+        { "octavas high, clamped note, 192k",
+          192000.0,
+          { with (
+              [] (CombParams& p)
+              {
+                  p.chord = 6;
+                  p.pitch = 96.5f;
+                  p.feedback = 0.99f;
+                  p.lfoDepth = 1.0f;
+                  p.stereo = 0.5f;
+              }) } },
+        { "low note, full lfo, 44.1k",
+          44100.0,
+          { with (
+              [] (CombParams& p)
+              {
+                  p.chord = 1;
+                  p.pitch = 24.0f;
+                  p.feedback = 0.9f;
+                  p.lfoRate = 20.0f;
+                  p.lfoDepth = 1.0f;
+              }) } },
+        { "clamps beyond the parameter ranges, bogus rate",
+          500.0,
+          { with (
+                [] (CombParams& p)
+                {
+                    p.chord = 42;
+                    p.feedback = 3.0f;
+                    p.damping = 5.0f;
+                    p.lfoRate = 100.0f;
+                    p.pitch = 150.0f;
+                }),
+            with (
+                [] (CombParams& p)
+                {
+                    p.chord = -4;
+                    p.feedback = -3.0f;
+                    p.damping = -1.0f;
+                    p.lfoRate = 0.0f;
+                    p.pitch = -20.0f;
+                }) } },
+        { "chord and pitch automation",
+          48000.0,
+          { with (
+                [] (CombParams& p)
+                {
+                    p.chord = 5;
+                    p.pitch = 50.3f;
+                }),
+            with (
+                [] (CombParams& p)
+                {
+                    p.chord = 0;
+                    p.pitch = 62.0f;
+                    p.mix = 1.0f;
+                }),
+            with (
+                [] (CombParams& p)
+                {
+                    p.chord = 3;
+                    p.pitch = 45.77f;
+                    p.outputDb = -12.0f;
+                }),
+            with (
+                [] (CombParams& p)
+                {
+                    p.chord = 5;
+                    p.pitch = 50.3f;
+                    p.feedback = -0.5f;
+                    p.outputDb = 6.0f;
+                }) } },
     };
 
     const int blockSizes[] = { 1, 64, 441, 17, 512, 3 };

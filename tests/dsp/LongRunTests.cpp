@@ -117,9 +117,10 @@ TEST (CombEngineLongRun, StaysWithTheStraightforwardFormForTenSeconds)
                     inBlocks (total,
                               [&] (size_t pos, int n)
                               {
-                        engine->process (fast.left.data() + pos, fast.right.data() + pos, n, p);
-                        plain->process (straight.left.data() + pos, straight.right.data() + pos, n, reference::fromCombParams (p));
-                    });
+                                  engine->process (fast.left.data() + pos, fast.right.data() + pos, n, p);
+                                  plain->process (straight.left.data() + pos, straight.right.data() + pos, n,
+                                                  reference::fromCombParams (p));
+                              });
 
                     const auto worst =
                         std::max (largestDifference (fast.left, straight.left, 0), largestDifference (fast.right, straight.right, 0));

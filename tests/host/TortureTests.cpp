@@ -92,31 +92,31 @@ TEST (Torture, HostileRatesBlocksAutomationBypassAndConcurrentState)
         std::thread audio (
             [&]
             {
-            juce::Random r (rng.nextInt());
-            juce::AudioBuffer<float> buffer (2, 16384);
-            for (int i = 0; i < 120; ++i)
-            {
-                if (i == 50 || i == 80 || i == 90)
+                juce::Random r (rng.nextInt());
+                juce::AudioBuffer<float> buffer (2, 16384);
+                for (int i = 0; i < 120; ++i)
                 {
-                    request = i == 80 ? 2 : 1;
-                    while (request != 0)
-                        std::this_thread::yield();
-                }
+                    if (i == 50 || i == 80 || i == 90)
+                    {
+                        request = i == 80 ? 2 : 1;
+                        while (request != 0)
+                            std::this_thread::yield();
+                    }
 
-                // Every parameter the host sees, the wrapper's Bypass included, with now and then a NaN
-                // or a value outside 0 ... 1.
-                for (auto* p : params)
-                {
-                    const auto pick = r.nextInt (25);
-                    p->setValue (pick == 0 ? std::numeric_limits<float>::quiet_NaN() : pick == 1 ? -3.0f : r.nextFloat());
-                }
+                    // Every parameter the host sees, the wrapper's Bypass included, with now and then a NaN
+                    // or a value outside 0 ... 1.
+                    for (auto* p : params)
+                    {
+                        const auto pick = r.nextInt (25);
+                        p->setValue (pick == 0 ? std::numeric_limits<float>::quiet_NaN() : pick == 1 ? -3.0f : r.nextFloat());
+                    }
 
-                const auto size = i % 4 == 0 ? 0 : 1 + r.nextInt (i % 9 == 0 ? 16384 : 700);
-                if (! processOnce (*plugin, buffer, size, r, figures, i % 13 == 0 ? 6.0f : 1.0f))
-                    break;
-            }
-            audioDone = true;
-        });
+                    const auto size = i % 4 == 0 ? 0 : 1 + r.nextInt (i % 9 == 0 ? 16384 : 700);
+                    if (! processOnce (*plugin, buffer, size, r, figures, i % 13 == 0 ? 6.0f : 1.0f))
+                        break;
+                }
+                audioDone = true;
+            });
 
         juce::Random r (rng.nextInt());
         while (! audioDone)

@@ -106,9 +106,9 @@ TEST (State, MalformedBlobsChangeNothing)
     const auto good = blobText (
         []
         {
-        VantrelVorlProcessor p;
-        return save (p);
-    }());
+            VantrelVorlProcessor p;
+            return save (p);
+        }());
 
     struct Case
     {
@@ -129,7 +129,14 @@ TEST (State, MalformedBlobsChangeNothing)
         { "negative length", makeStateBlob (good, -5) },
         { "not xml", makeStateBlob ("this is not a state") },
         { "truncated xml", makeStateBlob (good.substring (0, good.length() / 2)) },
-        { "random bytes", [] { juce::MemoryBlock m (200); juce::Random r (7); r.fillBitsRandomly (m.getData(), m.getSize()); return m; }() },
+        { "random bytes",
+          []
+          {
+              juce::MemoryBlock m (200);
+              juce::Random r (7);
+              r.fillBitsRandomly (m.getData(), m.getSize());
+              return m;
+          }() },
     };
 
     for (const auto& c : cases)

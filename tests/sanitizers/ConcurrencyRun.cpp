@@ -28,15 +28,15 @@ int main (int argc, char* argv[])
     std::thread host (
         [&]
         {
-        while (! stop)
-        {
-            juce::MemoryBlock blob;
-            processor.getStateInformation (blob);
-            processor.setStateInformation (blob.getData(), (int) blob.getSize());
-            ++restores;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
+            while (! stop)
+            {
+                juce::MemoryBlock blob;
+                processor.getStateInformation (blob);
+                processor.setStateInformation (blob.getData(), (int) blob.getSize());
+                ++restores;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
 
     {
         std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));

@@ -71,15 +71,15 @@ int main (int argc, char* argv[])
     write ("minimum", stateWith (
                           [] (VantrelVorlProcessor& p)
                           {
-        for (auto* q : p.getParameters())
-            q->setValueNotifyingHost (0.0f);
-    }));
+                              for (auto* q : p.getParameters())
+                                  q->setValueNotifyingHost (0.0f);
+                          }));
     write ("maximum", stateWith (
                           [] (VantrelVorlProcessor& p)
                           {
-        for (auto* q : p.getParameters())
-            q->setValueNotifyingHost (1.0f);
-    }));
+                              for (auto* q : p.getParameters())
+                                  q->setValueNotifyingHost (1.0f);
+                          }));
 
     const auto text = textOf (good);
     write ("foreign-root", envelope (text.replace ("PARAMETERS", "SOMETHING_ELSE")));

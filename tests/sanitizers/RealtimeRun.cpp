@@ -23,13 +23,13 @@ int main()
         std::thread host (
             [&]
             {
-            while (! stop)
-            {
-                juce::MemoryBlock blob;
-                processor.getStateInformation (blob);
-                processor.setStateInformation (blob.getData(), (int) blob.getSize());
-            }
-        });
+                while (! stop)
+                {
+                    juce::MemoryBlock blob;
+                    processor.getStateInformation (blob);
+                    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+                }
+            });
 
         juce::AudioBuffer<float> buffer (2, 4096);
         juce::MidiBuffer midi;

@@ -13,11 +13,11 @@ inline reference::Params referenceParamsFrom (juce::AudioPluginInstance& plugin)
     ParameterSpec::Values values {};
     for (std::size_t i = 0; i < ParameterSpec::count; ++i)
     {
-        const auto& spec = ParameterSpec::parameters[i];
-        const auto* hosted = vorl::findParameter (plugin, vorl::toString (spec.id));
+        const auto& entry = ParameterSpec::parameters[i];
+        const auto* hosted = vorl::findParameter (plugin, vorl::toString (entry.id));
         if (hosted == nullptr)
-            throw std::runtime_error ("host sees no parameter " + std::string (spec.id));
-        values[i] = vorl::plainValue (*hosted, spec);
+            throw std::runtime_error ("host sees no parameter " + std::string (entry.id));
+        values[i] = vorl::plainValue (*hosted, entry);
     }
     return reference::fromCombParams (ParameterSpec::toCombParams (values));
 }

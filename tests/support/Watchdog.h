@@ -21,14 +21,14 @@ public:
           timer (
               [this, limit]
               {
-        std::unique_lock<std::mutex> lock (mutex);
-        if (! finished.wait_for (lock, limit, [this] { return done; }))
-        {
-            std::fprintf (stderr, "HANG: %s did not return within %lld s\n", what.c_str(), (long long) limit.count());
-            std::fflush (stderr);
-            std::_Exit (1);
-        }
-          })
+                  std::unique_lock<std::mutex> lock (mutex);
+                  if (! finished.wait_for (lock, limit, [this] { return done; }))
+                  {
+                      std::fprintf (stderr, "HANG: %s did not return within %lld s\n", what.c_str(), (long long) limit.count());
+                      std::fflush (stderr);
+                      std::_Exit (1);
+                  }
+              })
     {
     }
 

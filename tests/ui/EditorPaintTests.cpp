@@ -100,18 +100,21 @@ namespace
 
     const State states[] = {
         { "opening", [] (EditorPaintTest&) {} },
-        { "mayor-negative-feedback", [] (EditorPaintTest& t)
+        { "mayor-negative-feedback",
+          [] (EditorPaintTest& t)
           {
               t.setRaw (ParamIDs::chord, 2.0f);
               t.setRaw (ParamIDs::feedback, -70.0f);
           } },
-        { "lfo-mid-sweep", [] (EditorPaintTest& t)
+        { "lfo-mid-sweep",
+          [] (EditorPaintTest& t)
           {
               t.setRaw (ParamIDs::chord, 5.0f);
               t.setRaw (ParamIDs::lfoDepth, 100.0f);
               t.processor.displayLfoPhase = 0.9f;
           } },
-        { "loud-meters", [] (EditorPaintTest& t)
+        { "loud-meters",
+          [] (EditorPaintTest& t)
           {
               t.processor.levelLeftDb = -1.0f;
               t.processor.levelRightDb = -7.0f;

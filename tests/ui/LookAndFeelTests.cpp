@@ -96,10 +96,10 @@ TEST_F (LookAndFeelTest, EmbeddedTypefacesDrawEveryCharacterTheEditorUses)
             return pixels::render (40, 40,
                                    [&] (juce::Graphics& g)
                                    {
-                g.setColour (juce::Colours::white);
-                g.setFont (font);
-                g.drawSingleLineText (juce::String::charToString (c), 6, 32);
-            });
+                                       g.setColour (juce::Colours::white);
+                                       g.setFont (font);
+                                       g.drawSingleLineText (juce::String::charToString (c), 6, 32);
+                                   });
         };
 
         // A private-use character no typeface maps: what this one draws for a missing glyph.
@@ -200,10 +200,11 @@ TEST_F (LookAndFeelTest, ToggleShowsASteadyBypassLampOrAPulsingRecordLamp)
         return pixels::render (130, 30,
                                [&] (juce::Graphics& g)
                                {
-            g.setColour (colour);
-            g.setFont (lf.getMonoFont (18.0f));
-            g.drawText (word, juce::Rectangle<float> (34.0f, 0.0f, 88.0f, 30.0f), juce::Justification::centredLeft, true);
-        });
+                                   g.setColour (colour);
+                                   g.setFont (lf.getMonoFont (18.0f));
+                                   g.drawText (word, juce::Rectangle<float> (34.0f, 0.0f, 88.0f, 30.0f), juce::Justification::centredLeft,
+                                               true);
+                               });
     };
     const juce::Rectangle<int> captionArea (31, 0, 99, 30);
 

@@ -23,6 +23,9 @@ namespace
 
     juce::String n (int v) { return juce::String (v); }
 
+    // A command line's words, split at spaces.
+    juce::StringArray splitWords (const juce::String& line) { return juce::StringArray::fromTokens (line, " ", ""); }
+
     // A list of steps run one after another from the message loop; a step that returns false is
     // polled again on the next tick (waiting for the pointer tool to finish, say).
     struct Script
@@ -47,15 +50,15 @@ namespace
             add (
                 [process, started, words]
                 {
-                if (! *started)
-                {
-                    juce::StringArray args { "xdotool" };
-                    args.addArray (words());
-                    *started = true;
-                    check (process->start (args, 0), "xdotool runs: " + args.joinIntoString (" "));
-                }
-                return ! process->isRunning();
-            });
+                    if (! *started)
+                    {
+                        juce::StringArray args { "xdotool" };
+                        args.addArray (words());
+                        *started = true;
+                        check (process->start (args, 0), "xdotool runs: " + args.joinIntoString (" "));
+                    }
+                    return ! process->isRunning();
+                });
         }
 
         // True when every step has run; a step is abandoned after ten seconds.
@@ -120,8 +123,8 @@ int main()
     auto hostValue = [&] (const juce::String& id)
     {
         auto* hosted = vorl::findParameter (plugin, id);
-        const auto* spec = ParameterSpec::find (id.toStdString());
-        return hosted != nullptr && spec != nullptr ? vorl::plainValue (*hosted, *spec) : -1.0e9f;
+        const auto* entry = ParameterSpec::find (id.toStdString());
+        return hosted != nullptr && entry != nullptr ? vorl::plainValue (*hosted, *entry) : -1.0e9f;
     };
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -153,14 +156,14 @@ int main()
     script.add (
         [&]
         {
-        check (editor->getWidth() == px (980) && editor->getHeight() == px (600),
-               "the editor opens at 980 x 600 points, " + n (px (980)) + " x " + n (px (600)) + " pixels (got " + n (editor->getWidth())
-                   + " x " + n (editor->getHeight()) + ")");
-        check (pixelAt (18, 18) != pixelAt (40, 18), "a screw head at the top left");
-        check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background");
-        check (pixelAt (896, 92 + 450 - 5) == juce::Colour (0xffffc46a), "the left meter's bottom segment is lit in amber");
-        return true;
-    });
+            check (editor->getWidth() == px (980) && editor->getHeight() == px (600),
+                   "the editor opens at 980 x 600 points, " + n (px (980)) + " x " + n (px (600)) + " pixels (got " + n (editor->getWidth())
+                       + " x " + n (editor->getHeight()) + ")");
+            check (pixelAt (18, 18) != pixelAt (40, 18), "a screw head at the top left");
+            check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background");
+            check (pixelAt (896, 92 + 450 - 5) == juce::Colour (0xffffc46a), "the left meter's bottom segment is lit in amber");
+            return true;
+        });
 
     // Crisp at the desktop's scale: the text drawn at the scaled size, not the picture at 1x
     // enlarged. Text drawn s times larger keeps an anti-aliased rim about one pixel wide around
@@ -195,144 +198,110 @@ int main()
         script.add (
             [&, scaled, rimShare]
             {
-            *scaled = rimShare (scale);
-            editor->setScaleFactor (1.0f);
-            return true;
-        });
+                *scaled = rimShare (scale);
+                editor->setScaleFactor (1.0f);
+                return true;
+            });
         script.wait (800);
         script.add (
             [&, scaled, rimShare]
             {
-            const auto unscaled = rimShare (1.0);
-            check (*scaled < unscaled * (1.0 / scale + 0.2), "text is drawn at the scaled size: partly inked pixels per fully inked one "
-                                                                 + juce::String (*scaled, 3) + " at " + juce::String (scale) + "x, "
-                                                                 + juce::String (unscaled, 3) + " at 1x");
-            editor->setScaleFactor ((float) scale);
-            return true;
-        });
+                const auto unscaled = rimShare (1.0);
+                check (*scaled < unscaled * (1.0 / scale + 0.2),
+                       "text is drawn at the scaled size: partly inked pixels per fully inked one " + juce::String (*scaled, 3) + " at "
+                           + juce::String (scale) + "x, " + juce::String (unscaled, 3) + " at 1x");
+                editor->setScaleFactor ((float) scale);
+                return true;
+            });
         script.wait (800);
         script.add (
             [&]
             {
-            check (editor->getWidth() == px (980) && editor->getHeight() == px (600), "back at the desktop's scale");
-            return true;
-        });
+                check (editor->getWidth() == px (980) && editor->getHeight() == px (600), "back at the desktop's scale");
+                return true;
+            });
     }
 
     // Drag the teeth display 45 px to the right: three semitones up, 57 -> 60.
     script.pointer (
         [&]
         {
-        const auto p = onScreen (32 + 409, 90 + 150);
-        return juce::StringArray { "mousemove",
-                                   n (p.x),
-                                   n (p.y),
-                                   "sleep",
-                                   "0.1",
-                                   "mousedown",
-                                   "1",
-                                   "sleep",
-                                   "0.1",
-                                   "mousemove",
-                                   n (p.x + px (20)),
-                                   n (p.y + px (9)),
-                                   "sleep",
-                                   "0.1",
-                                   "mousemove",
-                                   n (p.x + px (45)),
-                                   n (p.y + px (3)),
-                                   "sleep",
-                                   "0.1",
-                                   "mouseup",
-                                   "1" };
-    });
+            const auto p = onScreen (32 + 409, 90 + 150);
+            return splitWords ("mousemove " + n (p.x) + " " + n (p.y) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + n (p.x + px (20))
+                               + " " + n (p.y + px (9)) + " sleep 0.1 mousemove " + n (p.x + px (45)) + " " + n (p.y + px (3))
+                               + " sleep 0.1 mouseup 1");
+        });
     script.wait (300);
     script.add (
         [&]
         {
-        check (juce::roundToInt (hostValue ("note")) == 60,
-               "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue ("note")) + ")");
-        check (vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C4", "the host shows it as C4");
-        return true;
-    });
+            check (juce::roundToInt (hostValue ("note")) == 60,
+                   "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue ("note")) + ")");
+            check (vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C4", "the host shows it as C4");
+            return true;
+        });
 
     // Hover the chord selector's arrow end: the outline turns to the soft accent; away, back to dim.
     const juce::Point<int> chordOutline (32, 454 + 15);
     script.pointer (
         [&]
         {
-        const auto p = onScreen (32 + 130 - 9, 454 + 15);
-        return juce::StringArray { "mousemove", n (p.x), n (p.y) };
-    });
+            const auto p = onScreen (32 + 130 - 9, 454 + 15);
+            return juce::StringArray { "mousemove", n (p.x), n (p.y) };
+        });
     script.wait (300);
     script.add (
         [&]
         {
-        const auto c = pixelAt (chordOutline.x, chordOutline.y);
-        check (c == juce::Colour (0xffe8a65c), "hovered chord box outline is the soft accent (got " + c.toDisplayString (false) + ")");
-        return true;
-    });
+            const auto c = pixelAt (chordOutline.x, chordOutline.y);
+            check (c == juce::Colour (0xffe8a65c), "hovered chord box outline is the soft accent (got " + c.toDisplayString (false) + ")");
+            return true;
+        });
     script.pointer (
         [&]
         {
-        const auto p = onScreen (500, 250);
-        return juce::StringArray { "mousemove", n (p.x), n (p.y) };
-    });
+            const auto p = onScreen (500, 250);
+            return juce::StringArray { "mousemove", n (p.x), n (p.y) };
+        });
     script.wait (300);
     script.add (
         [&]
         {
-        check (pixelAt (chordOutline.x, chordOutline.y) == Palette::dim, "the outline returns to dim when the pointer leaves");
-        return true;
-    });
+            check (pixelAt (chordOutline.x, chordOutline.y) == Palette::dim, "the outline returns to dim when the pointer leaves");
+            return true;
+        });
 
     // The feedback knob (third cell, x 320 ... 395): drag up to raise it, double-click to restore 85.
     const auto knob = onScreen (320 + 37, 455 + 38);
     script.pointer (
         [&]
         {
-        return juce::StringArray { "mousemove",
-                                   n (knob.x),
-                                   n (knob.y),
-                                   "sleep",
-                                   "0.1",
-                                   "mousedown",
-                                   "1",
-                                   "sleep",
-                                   "0.1",
-                                   "mousemove",
-                                   n (knob.x),
-                                   n (knob.y - px (30)),
-                                   "sleep",
-                                   "0.1",
-                                   "mousemove",
-                                   n (knob.x),
-                                   n (knob.y - px (60)),
-                                   "sleep",
-                                   "0.1",
-                                   "mouseup",
-                                   "1" };
-    });
+            return splitWords ("mousemove " + n (knob.x) + " " + n (knob.y) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + n (knob.x)
+                               + " " + n (knob.y - px (30)) + " sleep 0.1 mousemove " + n (knob.x) + " " + n (knob.y - px (60))
+                               + " sleep 0.1 mouseup 1");
+        });
     script.wait (300);
     script.add (
         [&]
         {
-        check (hostValue ("feedback") > 85.0f,
-               "dragging the feedback knob up raises it (host sees " + juce::String (hostValue ("feedback")) + ")");
-        return true;
-    });
+            check (hostValue ("feedback") > 85.0f,
+                   "dragging the feedback knob up raises it (host sees " + juce::String (hostValue ("feedback")) + ")");
+            return true;
+        });
     script.pointer (
         [&] {
-        return juce::StringArray { "mousemove", n (knob.x), n (knob.y), "sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1" };
-    });
+            return juce::StringArray {
+                "mousemove", n (knob.x), n (knob.y), "sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"
+            };
+        });
     script.wait (400);
     script.add (
         [&]
         {
-        check (juce::roundToInt (hostValue ("feedback")) == 85,
-               "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")");
-        return true;
-    });
+            check (juce::roundToInt (hostValue ("feedback")) == 85,
+                   "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")");
+            return true;
+        });
 
     // The size limits, as a host resizing its window would ask.
     struct Size
@@ -345,36 +314,36 @@ int main()
         script.add (
             [&, size]
             {
-            editor->setSize (px (size.width), px (size.height));
-            return true;
-        });
+                editor->setSize (px (size.width), px (size.height));
+                return true;
+            });
         script.wait (800);
         script.add (
             [&, size]
             {
-            const auto label = juce::String (size.width) + " x " + juce::String (size.height);
-            check (editor->getWidth() == px (size.width) && editor->getHeight() == px (size.height), "the editor resizes to " + label);
-            check (pixelAt (size.width - 19, size.height - 19) != pixelAt (size.width - 40, size.height - 19),
-                   "a screw head at the bottom right at " + label);
-            check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background at " + label);
-            check (pixelAt (size.meterBottom.x, size.meterBottom.y) == juce::Colour (0xffffc46a),
-                   "the left meter's bottom segment at " + label);
-            desktop->grab (editor->getScreenBounds());
-            return true;
-        });
+                const auto label = juce::String (size.width) + " x " + juce::String (size.height);
+                check (editor->getWidth() == px (size.width) && editor->getHeight() == px (size.height), "the editor resizes to " + label);
+                check (pixelAt (size.width - 19, size.height - 19) != pixelAt (size.width - 40, size.height - 19),
+                       "a screw head at the bottom right at " + label);
+                check (pixelAt (36, 200) == juce::Colour (0xff0a0c10), "the teeth display's background at " + label);
+                check (pixelAt (size.meterBottom.x, size.meterBottom.y) == juce::Colour (0xffffc46a),
+                       "the left meter's bottom segment at " + label);
+                desktop->grab (editor->getScreenBounds());
+                return true;
+            });
     }
 
     script.add (
         [&]
         {
-        const auto dir = juce::File (VORL_ARTEFACTS_DIR);
-        dir.createDirectory();
-        const auto file = dir.getChildFile ("window-1600x1000.png");
-        file.deleteFile();
-        if (auto stream = file.createOutputStream())
-            juce::PNGImageFormat().writeImageToStream (desktop->grab (editor->getScreenBounds()), *stream);
-        return true;
-    });
+            const auto dir = juce::File (VORL_ARTEFACTS_DIR);
+            dir.createDirectory();
+            const auto file = dir.getChildFile ("window-1600x1000.png");
+            file.deleteFile();
+            if (auto stream = file.createOutputStream())
+                juce::PNGImageFormat().writeImageToStream (desktop->grab (editor->getScreenBounds()), *stream);
+            return true;
+        });
 
     const auto finished = vorl::runMessageLoopUntil ([&] { return script.tick(); }, 120000);
     check (finished, "the whole script ran");

@@ -131,7 +131,8 @@ namespace vorl
             const auto start = juce::Time::getMillisecondCounter();
             runMessageLoopUntil (
                 [&] {
-                return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == width && editor->getHeight() == height;
+                    return juce::Time::getMillisecondCounter() - start > 800 && editor->getWidth() == width
+                           && editor->getHeight() == height;
                 },
                 5000);
 
