@@ -8,8 +8,8 @@
 #
 # Sets JUCE_VERSION to the version of the JUCE actually used (read from its own headers when it is
 # a source tree), VORL_JUCE_SYSTEM_LIBRARIES to the system libraries whatever compiles the JUCE
-# modules must link on top of them, and VORL_JUCE_CODEC_LIBRARIES to those the audio-formats module
-# needs besides.
+# modules must link on top of them, VORL_JUCE_CODEC_LIBRARIES to those the audio-formats module
+# needs besides, and VORL_JUCE_HOST_DEFINITIONS to the audio-formats settings that go with them.
 
 set (VORL_JUCE_PINNED_VERSION 8.0.12)
 
@@ -19,17 +19,25 @@ endif()
 
 set (VORL_JUCE_SYSTEM_LIBRARIES)
 set (VORL_JUCE_CODEC_LIBRARIES)
+set (VORL_JUCE_HOST_DEFINITIONS)
 
 if (JUCE_FOUND)
     message (STATUS "Using installed JUCE ${JUCE_VERSION} (${JUCE_DIR})")
 
     # Debian's JUCE decodes FLAC and Ogg Vorbis with the system libraries instead of the copies
     # bundled with JUCE, but its module metadata does not say so; whoever links the audio-formats
-    # module must add them.
-    find_package (PkgConfig REQUIRED)
-    pkg_check_modules (VORL_CODECS IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+    # module must add them. A build for Windows from Debian has no such libraries: the hosting
+    # side's audio files are WAV and AIFF there.
+    if (NOT CMAKE_CROSSCOMPILING)
+        find_package (PkgConfig QUIET)
+    endif()
+    if (PKG_CONFIG_FOUND)
+        pkg_check_modules (VORL_CODECS IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+    endif()
     if (VORL_CODECS_FOUND)
         list (APPEND VORL_JUCE_CODEC_LIBRARIES PkgConfig::VORL_CODECS)
+    else()
+        list (APPEND VORL_JUCE_HOST_DEFINITIONS JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
     endif()
 else()
     include (FetchContent)
@@ -56,6 +64,20 @@ endif()
 # JUCE's own tree compiles its bundled copies and defines no such target.
 if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     list (APPEND VORL_JUCE_SYSTEM_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+elseif (JUCE_FOUND AND WIN32)
+    # The same modules built for Windows (a MinGW-w64 cross build; scripts/build-windows.sh builds
+    # libpng and libjpeg-turbo for it): zlib, libpng and libjpeg as static libraries, which
+    # Debian's JUCE links only on Linux.
+    find_package (ZLIB REQUIRED)
+    find_package (PNG REQUIRED)
+    find_package (JPEG REQUIRED)
+    add_library (vorl_juce_windows_images INTERFACE)
+    # JUCE 7's MinGW code expects libjpeg's `boolean` inside the namespace it includes jpeglib.h
+    # into, which libjpeg-turbo leaves to the Windows headers; cmake/windows/include/jpeglib.h
+    # supplies it there.
+    target_include_directories (vorl_juce_windows_images SYSTEM BEFORE INTERFACE ${CMAKE_CURRENT_LIST_DIR}/windows/include)
+    target_link_libraries (vorl_juce_windows_images INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    list (APPEND VORL_JUCE_SYSTEM_LIBRARIES vorl_juce_windows_images)
 endif()
 
 # JUCE 7's open-source licence lets a GPL product hide the splash screen; JUCE 8 has none and warns

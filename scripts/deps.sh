@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# Sourced by install.sh and test.sh; safe to run on its own.
+# Run by install.sh and test.sh; safe to run on its own. `deps.sh windows` adds what the Windows
+# cross build and its tests under Wine need, `deps.sh libcxx` clang with libc++.
 set -euo pipefail
 
 VORL_PACKAGES=(
@@ -14,6 +15,24 @@ VORL_PACKAGES=(
     valgrind heaptrack                      # bench/: instruction counts and heap use
     clang-format                            # scripts/check-format.sh (clang-format 14)
 )
+
+# Extra groups, named on the command line.
+for group in "$@"; do
+    case "$group" in
+        windows)
+            VORL_PACKAGES+=(
+                g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64
+                libz-mingw-w64-dev      # zlib built for Windows
+                dpkg-dev                # apt-get source: libpng, libjpeg-turbo and expat built for Windows
+                wine wine64             # runs the Windows programs and checks
+            ) ;;
+        libcxx)
+            VORL_PACKAGES+=(clang libc++-dev libc++abi-dev) ;;
+        *)
+            echo "deps.sh: unknown group '$group' (windows, libcxx)" >&2
+            exit 2 ;;
+    esac
+done
 
 missing=()
 for pkg in "${VORL_PACKAGES[@]}"; do

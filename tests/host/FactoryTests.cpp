@@ -6,28 +6,52 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+    #include <windows.h>
+#else
+    #include <dlfcn.h>
+#endif
 
 namespace
 {
+    // The platform's dynamic loader, as a host uses it on the module.
+#if JUCE_WINDOWS
+    void* openModule (const juce::File& file) { return LoadLibraryW (file.getFullPathName().toWideCharPointer()); }
+    void* symbol (void* handle, const char* name) { return reinterpret_cast<void*> (GetProcAddress ((HMODULE) handle, name)); }
+    void closeModule (void* handle) { FreeLibrary ((HMODULE) handle); }
+    juce::String loaderError() { return "LoadLibrary failed with error " + juce::String ((int) GetLastError()); }
+
+    // What a Windows host calls around the factory, and the three names the module exports.
+    constexpr const char* entryName = "InitDll";
+    constexpr const char* exitName = "ExitDll";
+    using EntryFn = bool (*)();
+    bool enter (EntryFn entry, void*) { return entry(); }
+#else
+    void* openModule (const juce::File& file) { return dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL); }
+    void* symbol (void* handle, const char* name) { return dlsym (handle, name); }
+    void closeModule (void* handle) { dlclose (handle); }
+    juce::String loaderError() { return juce::String::fromUTF8 (dlerror()); }
+
+    // Linux modules must be entered, with their handle, before their factory is asked for.
+    constexpr const char* entryName = "ModuleEntry";
+    constexpr const char* exitName = "ModuleExit";
+    using EntryFn = bool (*) (void*);
+    bool enter (EntryFn entry, void* handle) { return entry (handle); }
+#endif
+
     struct Module
     {
         explicit Module (const juce::File& bundle)
         {
-            const auto so = bundle.getChildFile ("Contents")
-                                .getChildFile (JUCE_TARGET_ARCHITECTURE_DIR)
-                                .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-            handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+            handle = openModule (vorl::moduleBinary (bundle));
             if (handle == nullptr)
                 return;
 
-            // Linux modules must be entered before their factory is asked for.
-            using EntryFn = bool (*) (void*);
-            if (auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry")))
-                entered = entry (handle);
+            if (auto entry = reinterpret_cast<EntryFn> (symbol (handle, entryName)))
+                entered = enter (entry, handle);
 
             using FactoryFn = Steinberg::IPluginFactory* (*) ();
-            if (auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory")))
+            if (auto getFactory = reinterpret_cast<FactoryFn> (symbol (handle, "GetPluginFactory")))
                 factory = getFactory();
         }
 
@@ -39,9 +63,9 @@ namespace
             using ExitFn = bool (*)();
             if (handle != nullptr)
             {
-                if (auto exitFn = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit")); exitFn != nullptr && entered)
+                if (auto exitFn = reinterpret_cast<ExitFn> (symbol (handle, exitName)); exitFn != nullptr && entered)
                     exitFn();
-                dlclose (handle);
+                closeModule (handle);
             }
         }
 
@@ -56,7 +80,7 @@ namespace
 TEST (Factory, ReportsTheVendorAndTheFrameworksClassEntries)
 {
     Module module (vorl::defaultBundle());
-    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_NE (module.handle, nullptr) << loaderError();
     EXPECT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);
 
@@ -114,10 +138,10 @@ TEST (Factory, ReportsTheVendorAndTheFrameworksClassEntries)
 TEST (Factory, ExportsOnlyTheEntryPoints)
 {
     Module module (vorl::defaultBundle());
-    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_NE (module.handle, nullptr) << loaderError();
 
-    for (const auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
-        EXPECT_NE (dlsym (module.handle, name), nullptr) << name;
+    for (const auto* name : { "GetPluginFactory", entryName, exitName })
+        EXPECT_NE (symbol (module.handle, name), nullptr) << name;
 
     const char* const internals[] = {
         "_ZN10BinaryData7dog_pngE",                                                                  // BinaryData::dog_png
@@ -126,5 +150,5 @@ TEST (Factory, ExportsOnlyTheEntryPoints)
         "_ZNSt6vectorIiSaIiEE17_M_realloc_insertIJiEEEvN9__gnu_cxx17__normal_iteratorIPiS1_EEDpOT_", // a std::vector<int> helper
     };
     for (const auto* name : internals)
-        EXPECT_EQ (dlsym (module.handle, name), nullptr) << name;
+        EXPECT_EQ (symbol (module.handle, name), nullptr) << name;
 }

@@ -9,6 +9,12 @@
 
 #include <cstdlib>
 
+#if JUCE_WINDOWS
+    #include <windows.h>
+
+    #include <string>
+#endif
+
 namespace
 {
     struct Run
@@ -18,18 +24,60 @@ namespace
     };
 
     // Runs vorl with the arguments, each quoted for the shell, capturing both streams. `prefix` is
-    // put in front of the command as it stands (a virtual X server, an environment change).
+    // put in front of the command as it stands (a virtual X server, an environment change; POSIX
+    // shells only).
     Run runVorl (const juce::File& dir, const juce::StringArray& args, const juce::String& prefix = {})
     {
+        const auto outFile = dir.getChildFile ("stdout.txt"), errFile = dir.getChildFile ("stderr.txt");
+
+#if JUCE_WINDOWS
+        // A process of its own, its output streams going to the two files; every argument in
+        // double quotes (no test argument holds one or ends in a backslash).
+        juce::ignoreUnused (prefix);
+        juce::String line = juce::File (VORL_TOOL).getFullPathName().quoted();
+        for (const auto& a : args)
+            line << " " << a.quoted();
+
+        SECURITY_ATTRIBUTES inherited { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
+        auto create = [&] (const juce::File& f)
+        {
+            return CreateFileW (f.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        auto out = create (outFile), err = create (errFile);
+
+        STARTUPINFOW startup {};
+        startup.cb = sizeof (startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle (STD_INPUT_HANDLE);
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process {};
+        std::wstring commandLine (line.toWideCharPointer());
+        int exitCode = -1;
+
+        if (CreateProcessW (nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        {
+            WaitForSingleObject (process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (GetExitCodeProcess (process.hProcess, &code))
+                exitCode = (int) code;
+            CloseHandle (process.hThread);
+            CloseHandle (process.hProcess);
+        }
+        CloseHandle (out);
+        CloseHandle (err);
+        return { exitCode, outFile.loadFileAsString(), errFile.loadFileAsString() };
+#else
         juce::String command = prefix + " " + juce::String (VORL_TOOL).quoted ('\'');
         for (const auto& a : args)
             command << " '" << a.replace ("'", "'\\''") << "'";
 
-        const auto outFile = dir.getChildFile ("stdout.txt"), errFile = dir.getChildFile ("stderr.txt");
         command << " >" << outFile.getFullPathName().quoted ('\'') << " 2>" << errFile.getFullPathName().quoted ('\'');
 
         const auto status = std::system (command.toRawUTF8());
         return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, outFile.loadFileAsString(), errFile.loadFileAsString() };
+#endif
     }
 
     // A mono 16-bit file: a noise burst, then silence.
@@ -188,6 +236,9 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
 // size the editor opens with (no resize after the window appears) and at an asked size.
 TEST_F (Render, SnapshotSavesTheEditorAtTheAskedSize)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "an X server's snapshot; the Windows build's snapshots are compared with Linux's by scripts/test-windows.sh";
+#endif
     const juce::String xvfb = "xvfb-run -a -s '-screen 0 1700x1100x24'";
 
     struct Size

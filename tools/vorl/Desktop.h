@@ -6,28 +6,32 @@
 
 namespace vorl
 {
-    // A connection to the X server for showing a plug-in's editor and reading back its pixels.
-    // A bare server (Xvfb, no window manager) lacks the atoms a window manager would create, and
+    // The desktop a plug-in's editor is shown on and its pixels read back from: the X server on
+    // Linux (DesktopX11.cpp), GDI's screen on Windows (DesktopWindows.cpp).
+    //
+    // A bare X server (Xvfb, no window manager) lacks the atoms a window manager would create, and
     // the framework's window code asks for some of them; opening the desktop creates them and
     // holds the connection, so the server keeps them while windows exist.
     class Desktop
     {
     public:
-        // Null, with `error` set, when there is no X display.
+        // Null, with `error` set, when there is no display to open.
         static std::unique_ptr<Desktop> open (juce::String& error);
         ~Desktop();
 
         // The screen's pixels in an area, as an opaque RGB image.
         juce::Image grab (juce::Rectangle<int> screenArea) const;
 
-        // The desktop's scale as the X server's resources give it: Xft.dpi / 96, or 1 where it is
-        // not set. Desktops write Xft.dpi when the user picks a scale (150 % is 144 dpi). JUCE's
-        // own display code does not read it, and in a program that is not a JUCEApplication it
-        // reports a scale of 1 whatever the desktop says, so a host built on it has to ask.
+        // The desktop's scale: on X11 as the server's resources give it, Xft.dpi / 96, or 1 where
+        // it is not set (desktops write Xft.dpi when the user picks a scale; 150 % is 144 dpi);
+        // on Windows the screen's logical dots per inch / 96. JUCE's own X11 display code does not
+        // read Xft.dpi, and in a program that is not a JUCEApplication it reports a scale of 1
+        // whatever the desktop says, so a host built on it has to ask.
         double scale() const;
 
-        // Sends the window's own X connection an event (a change of a property of ours on the
-        // window), so that its event loop wakes and delivers whatever events it holds.
+        // On X11, sends the window's own X connection an event (a change of a property of ours on
+        // the window), so that its event loop wakes and delivers whatever events it holds. Nothing
+        // on Windows, whose message loop needs no help.
         void wake (const juce::Component& window) const;
 
     private:

@@ -4,6 +4,20 @@ namespace vorl
 {
     juce::File defaultBundle() { return juce::File (juce::String::fromUTF8 (VORL_DEFAULT_BUNDLE)); }
 
+    juce::File moduleBinary (const juce::File& bundle)
+    {
+#if JUCE_WINDOWS
+        if (! bundle.isDirectory())
+            return bundle;
+
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#else
+        return bundle.getChildFile ("Contents")
+            .getChildFile (juce::String (JUCE_TARGET_ARCHITECTURE_DIR))
+            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
+    }
+
     LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
     {
         LoadedPlugin result;
@@ -14,9 +28,15 @@ namespace vorl
             return result;
         }
 
+        // JUCE's Windows hosting opens the module file, not a bundle folder (7.0.5 refuses the
+        // folder); on Linux it takes the bundle.
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
+#if JUCE_WINDOWS
+        format.findAllTypesForFile (types, moduleBinary (bundle).getFullPathName());
+#else
         format.findAllTypesForFile (types, bundle.getFullPathName());
+#endif
 
         if (types.isEmpty())
         {

@@ -13,6 +13,11 @@ namespace vorl
     // The bundle this build tree produced; the default for every command.
     juce::File defaultBundle();
 
+    // The binary a host loads from a VST 3 module: on Linux the shared object inside the bundle
+    // (Contents/x86_64-linux/NAME.so); on Windows the module itself when it is a single file, else
+    // the one inside the bundle folder (Contents/x86_64-win/NAME.vst3).
+    juce::File moduleBinary (const juce::File& bundle);
+
     struct LoadedPlugin
     {
         juce::PluginDescription description;

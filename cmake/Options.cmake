@@ -1,0 +1,73 @@
+# What gets built besides the plug-in. Each part is on by default where what it needs is found, so
+# a configure that finds nothing but a compiler, CMake, JUCE and expat still builds the plug-in;
+# switching a part on explicitly makes a missing dependency an error.
+#
+# - VORL_BUILD_TOOLS: the vorl command-line host, which the host-level tests and the editor
+#   benchmark use too. Needs a desktop it knows: X11 on Linux, or Windows.
+# - VORL_BUILD_TESTS: the test programs. Needs GoogleTest, installed or as a source tree
+#   (VORL_GTEST_SOURCE_DIR, Debian's googletest package by default), built with this compiler.
+# - VORL_BUILD_BENCH: the benchmarks. Needs Google Benchmark and the tools.
+
+if (WIN32)
+    set (vorl_tools_default ON)
+elseif (APPLE)
+    set (vorl_tools_default OFF)
+else()
+    find_package (X11 QUIET)
+    set (vorl_tools_default ${X11_FOUND})
+endif()
+option (VORL_BUILD_TOOLS "Build the vorl command-line host (X11 on Linux, or Windows)" ${vorl_tools_default})
+
+set (VORL_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "A GoogleTest source tree, used where no installed GoogleTest fits")
+
+# An installed GoogleTest is built against the system's C++ library; a build with another (clang
+# with libc++) or for another system (a cross build) compiles GoogleTest from source instead.
+set (vorl_gtest_from_source OFF)
+if (CMAKE_CROSSCOMPILING OR CMAKE_CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
+    set (vorl_gtest_from_source ON)
+else()
+    find_package (GTest QUIET)
+endif()
+
+if (GTest_FOUND OR (vorl_gtest_from_source AND EXISTS "${VORL_GTEST_SOURCE_DIR}/CMakeLists.txt"))
+    set (vorl_tests_default ON)
+else()
+    set (vorl_tests_default OFF)
+endif()
+option (VORL_BUILD_TESTS "Build the test programs (needs GoogleTest)" ${vorl_tests_default})
+
+find_package (benchmark QUIET)
+if (benchmark_FOUND AND VORL_BUILD_TOOLS AND NOT CMAKE_CROSSCOMPILING)
+    set (vorl_bench_default ON)
+else()
+    set (vorl_bench_default OFF)
+endif()
+option (VORL_BUILD_BENCH "Build the benchmarks (needs Google Benchmark and the tools)" ${vorl_bench_default})
+
+if (VORL_BUILD_BENCH AND NOT VORL_BUILD_TOOLS)
+    message (FATAL_ERROR "VORL_BUILD_BENCH needs VORL_BUILD_TOOLS (the editor benchmark hosts the bundle)")
+endif()
+
+# GoogleTest as targets GTest::gtest and GTest::gtest_main, whichever way it comes.
+macro (vorl_find_gtest)
+    if (vorl_gtest_from_source)
+        if (NOT EXISTS "${VORL_GTEST_SOURCE_DIR}/CMakeLists.txt")
+            message (FATAL_ERROR "VORL_BUILD_TESTS needs a GoogleTest source tree for this build; none at VORL_GTEST_SOURCE_DIR (${VORL_GTEST_SOURCE_DIR})")
+        endif()
+        set (INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set (BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+        set (gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+        if (CMAKE_VERSION VERSION_GREATER_EQUAL 3.25)
+            add_subdirectory ("${VORL_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+        else()
+            add_subdirectory ("${VORL_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+        endif()
+        # GoogleTest 1.11 and newer name them so itself.
+        if (NOT TARGET GTest::gtest)
+            add_library (GTest::gtest ALIAS gtest)
+            add_library (GTest::gtest_main ALIAS gtest_main)
+        endif()
+    else()
+        find_package (GTest REQUIRED)
+    endif()
+endmacro()

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Cross-builds the plug-in for 64-bit Windows on Debian, with MinGW-w64 against Debian's JUCE 7.0.5
+# modules (JUCE 8 no longer builds with MinGW), runtime linked statically. Leaves in the build tree
+# (build-windows/, or VORL_WINDOWS_BUILD_DIR):
+#   "Vantrel Vorl.vst3"           the module, a single file, as Windows hosts load it
+#   tools/vorl/vorl.exe           the command-line host
+#   tests/vorl_host_tests.exe     the host-level tests (run under Wine by scripts/test-windows.sh)
+# The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
+# libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
+# for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh windows
+
+build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+prefix=$build/deps
+sources=$build/sources
+jobs=$(nproc)
+
+juce_config=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$' | head -n 1)")
+if [ ! -f "$juce_config/JUCEConfig.cmake" ]; then
+    echo "build-windows: Debian's JUCE CMake package was not found (juce-modules-source)" >&2
+    exit 1
+fi
+
+# One library built for Windows and installed into $prefix, once per source version.
+build_dependency() {
+    local name=$1 source=$2
+    shift 2
+    local stamp="$prefix/.built-$(basename "$source")"
+    [ -e "$stamp" ] && return 0
+    echo "build-windows: building $(basename "$source") for Windows"
+    rm -rf "$build/deps-build/$name"
+    cmake -S "$source" -B "$build/deps-build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DVORL_WINDOWS_PREFIX="$prefix" "$@" > "$build/deps-build/$name.log" 2>&1 \
+        && cmake --build "$build/deps-build/$name" -j"$jobs" >> "$build/deps-build/$name.log" 2>&1 \
+        && cmake --install "$build/deps-build/$name" >> "$build/deps-build/$name.log" 2>&1 \
+        || { echo "build-windows: building $name failed; see $build/deps-build/$name.log" >&2; tail -n 20 "$build/deps-build/$name.log" >&2; exit 1; }
+    touch "$stamp"
+}
+
+mkdir -p "$prefix" "$build/deps-build"
+
+png_source=$(bash scripts/debian-source.sh libpng1.6 "$sources")
+build_dependency libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+
+jpeg_source=$(bash scripts/debian-source.sh libjpeg-turbo "$sources")
+build_dependency libjpeg "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+# JUCE's JPEG code asks for libjpeg's internal declarations too, which libjpeg-turbo does not install.
+cp "$jpeg_source/jpegint.h" "$prefix/include/"
+
+# expat is built inside the plug-in's build, from Debian's source through the build's own override.
+expat_source=$(bash scripts/debian-source.sh expat "$sources")
+# Debian's security fixes test `XML_DTD == 1`, as its autotools build defines it; expat's CMake
+# configuration defines it empty. Defined as 1, both builds compile the same code.
+sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$expat_source/expat/expat_config.h.cmake"
+
+echo "build-windows: configuring $build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
+    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source/expat" \
+    -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
+grep -E "^-- Using" "$build/configure.log" || true
+
+cmake --build "$build" -j"$jobs" --target VantrelVorl_VST3 vorl vorl_host_tests
+
+module="$build/Vantrel Vorl.vst3"
+echo "build-windows: $module ($(stat -c %s "$module") bytes)"
