@@ -26,6 +26,8 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     mascot = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
 
     display.font = lookAndFeel.getMonoFont (13.0f);
+
+    display.captionFont = lookAndFeel.getMonoFont (16.0f);
     display.setTooltip (
         juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
     display.setBackdrop ([this] (juce::Graphics& g) { drawCachedBackground (g, display.getPosition()); });
@@ -217,4 +219,14 @@ void VantrelVorlEditor::timerCallback()
     meterLeft.setLevelDb (processorRef.levelLeftDb.load());
     meterRight.setLevelDb (processorRef.levelRightDb.load());
     display.refresh();
+
+    // On Windows the framework (JUCE 7) hands the window what was asked to be repainted only on the
+    // vertical blanks of the window's monitor, which it waits for through DXGI. Where none arrive
+    // (under Wine, whose WaitForVBlank answers E_NOTIMPL; a display without a DXGI output), nothing
+    // asked for after the window's first paint would reach the screen: dark meters, a still
+    // display, and after a resize the old picture left standing. The editor then hands over its
+    // pending repaints itself, at its timer's rate. Wherever vertical blanks arrive (Linux, where
+    // the framework makes them from a timer; Windows with a display driver) this never runs.
+    if (auto* peer = getPeer(); peer != nullptr && juce::Time::getMillisecondCounter() - lastVBlankMs > 250)
+        peer->performAnyPendingRepaintsNow();
 }

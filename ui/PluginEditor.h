@@ -61,6 +61,10 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> chordAttachment;
     VantrelLadderMeter meterLeft, meterRight;
 
+    // When the window last had a vertical blank (see timerCallback).
+    juce::uint32 lastVBlankMs = juce::Time::getMillisecondCounter();
+    juce::VBlankAttachment vblankWatch { this, [this] { lastVBlankMs = juce::Time::getMillisecondCounter(); } };
+
     // Tests look inside through this.
     friend struct EditorInspector;
 

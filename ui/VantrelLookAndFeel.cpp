@@ -7,8 +7,6 @@
 
 namespace
 {
-    juce::Typeface::Ptr typefaceFrom (const char* data, int size) { return juce::Typeface::createSystemTypefaceFor (data, (size_t) size); }
-
     // A point at an angle in the rotary convention: 0 is straight up, angles grow clockwise.
     juce::Point<float> onCircle (float cx, float cy, float distance, float angle)
     {
@@ -22,9 +20,9 @@ VantrelLookAndFeel::VantrelLookAndFeel (AccentColours accents)
     Palette::accent = accents.main;
     Palette::accentSoft = accents.soft;
 
-    regularTypeface = typefaceFrom (BinaryData::ChakraPetchRegular_ttf, BinaryData::ChakraPetchRegular_ttfSize);
-    boldTypeface = typefaceFrom (BinaryData::ChakraPetchBold_ttf, BinaryData::ChakraPetchBold_ttfSize);
-    monoTypeface = typefaceFrom (BinaryData::VT323Regular_ttf, BinaryData::VT323Regular_ttfSize);
+    regularFace = Fonts::load (BinaryData::ChakraPetchRegular_ttf, (size_t) BinaryData::ChakraPetchRegular_ttfSize);
+    boldFace = Fonts::load (BinaryData::ChakraPetchBold_ttf, (size_t) BinaryData::ChakraPetchBold_ttfSize);
+    monoFace = Fonts::load (BinaryData::VT323Regular_ttf, (size_t) BinaryData::VT323Regular_ttfSize);
 
     setColour (juce::ResizableWindow::backgroundColourId, Palette::bg);
     setColour (juce::Label::textColourId, Palette::text);
@@ -43,19 +41,19 @@ VantrelLookAndFeel::VantrelLookAndFeel (AccentColours accents)
 
 VantrelLookAndFeel::~VantrelLookAndFeel()
 {
-    monoTypeface = nullptr;
-    boldTypeface = nullptr;
-    regularTypeface = nullptr;
+    monoFace = {};
+    boldFace = {};
+    regularFace = {};
 }
 
-juce::Font VantrelLookAndFeel::makeFont (juce::Typeface::Ptr typeface, float height) { return Fonts::make (typeface, height); }
+juce::Font VantrelLookAndFeel::makeFont (const Fonts::Face& face, float height) { return Fonts::make (face, height); }
 
-juce::Font VantrelLookAndFeel::getMonoFont (float height) const { return makeFont (monoTypeface, height); }
-juce::Font VantrelLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return makeFont (monoTypeface, 18.0f); }
-juce::Font VantrelLookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeFont (monoTypeface, 20.0f); }
+juce::Font VantrelLookAndFeel::getMonoFont (float height) const { return makeFont (monoFace, height); }
+juce::Font VantrelLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return makeFont (monoFace, 18.0f); }
+juce::Font VantrelLookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeFont (monoFace, 20.0f); }
 
 // Every label, whatever font it was given, is set in the regular face at 15 px.
-juce::Font VantrelLookAndFeel::getLabelFont (juce::Label&) { return makeFont (regularTypeface, 15.0f); }
+juce::Font VantrelLookAndFeel::getLabelFont (juce::Label&) { return makeFont (regularFace, 15.0f); }
 
 void VantrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
@@ -92,7 +90,7 @@ void VantrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     g.fillEllipse (x + 5.0f, y + 5.0f, juce::jmax (s - 10.0f, 0.0f), juce::jmax (h - 10.0f, 0.0f));
 
     g.setColour (on ? Palette::dim : Palette::text);
-    g.setFont (makeFont (monoTypeface, 18.0f));
+    g.setFont (makeFont (monoFace, 18.0f));
     g.drawText (on ? "BYPASS" : "REC", juce::Rectangle<float> (x + s + 4.0f, y, juce::jmax (w - s - 8.0f, 0.0f), h),
                 juce::Justification::centredLeft, true);
 }
@@ -219,7 +217,7 @@ juce::TextLayout VantrelLookAndFeel::layoutTooltip (const juce::String& text, ju
 {
     juce::AttributedString s;
     s.setJustification (juce::Justification::topLeft);
-    s.append (text, makeFont (nullptr, 13.0f), colour);
+    s.append (text, Fonts::make (nullptr, 13.0f), colour);
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, 340.0f);

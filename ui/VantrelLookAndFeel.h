@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,9 +37,9 @@ public:
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
-    juce::Typeface::Ptr regularTypeface, boldTypeface, monoTypeface;
+    Fonts::Face regularFace, boldFace, monoFace;
 
-    static juce::Font makeFont (juce::Typeface::Ptr typeface, float height);
+    static juce::Font makeFont (const Fonts::Face& face, float height);
     static juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelLookAndFeel)

@@ -18,9 +18,8 @@ namespace
 
 VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
     : font (Fonts::make (nullptr, 12.0f)),
-      processorRef (p),
-      captionFont (font),
-      captionFontSource (font)
+      captionFont (Fonts::make (nullptr, 16.0f)),
+      processorRef (p)
 {
     for (auto f : gridFrequencies)
         gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
@@ -214,12 +213,6 @@ void VorlDisplay::paint (juce::Graphics& g)
             tooth.closeSubPath();
             g.fillPath (tooth);
         }
-    }
-
-    if (! (captionFontSource == font))
-    {
-        captionFontSource = font;
-        captionFont = font.withHeight (16.0f);
     }
 
     if (root < captionRoot || root > captionRoot || chord != captionChord || (fb < 0.0f) != captionNegative)

@@ -32,8 +32,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The font of the axis labels and the caption; the editor gives it the mono face.
-    juce::Font font;
+    // The fonts of the axis labels and of the caption; the editor gives them the mono face (at 13
+    // and 16 px). Both come from the look and feel, which sizes its faces alike on every platform.
+    juce::Font font, captionFont;
 
     static constexpr double maxFrequency = 2400.0;
     static constexpr int maxTeethPerComb = 399;
@@ -96,8 +97,6 @@ private:
     float captionRoot = -1.0f;
     int captionChord = -1;
     bool captionNegative = false;
-
-    juce::Font captionFont, captionFontSource;
 
     friend struct EditorInspector;
 

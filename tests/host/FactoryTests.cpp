@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #if JUCE_WINDOWS
-    #include <windows.h>
+#include <windows.h>
 #else
-    #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #if JUCE_WINDOWS
-    #include <windows.h>
+#include <windows.h>
 
-    #include <string>
+#include <string>
 #endif
 
 namespace

@@ -20,6 +20,7 @@ namespace
         DisplayTest()
         {
             display.font = lookAndFeel.getMonoFont (13.0f);
+            display.captionFont = lookAndFeel.getMonoFont (16.0f);
             display.setSize (818, 306); // the editor's default
             set (ParamIDs::note, 57.0f);
             set (ParamIDs::chord, 0.0f);

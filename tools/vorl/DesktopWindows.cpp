@@ -74,8 +74,7 @@ namespace vorl
                 for (int x = 0; x < width; ++x)
                 {
                     const auto pixel = pixels[(size_t) y * (size_t) width + (size_t) x];
-                    result.setPixelAt (x, y,
-                                       juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
+                    result.setPixelAt (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
                 }
         }
 

@@ -5,6 +5,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <optional>
 #include <unistd.h>
@@ -20,6 +22,14 @@ namespace vorl
             int blockSize = 512;
             std::optional<double> tailSeconds;
             bool force = false;
+
+            // Parameter changes during the render (--at SECONDS ID=VALUE), in the order given.
+            struct Change
+            {
+                double seconds;
+                Setting setting;
+            };
+            std::vector<Change> changes;
         };
 
         std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -28,6 +38,27 @@ namespace vorl
 
             auto own = [&o] (const juce::String& option, const std::function<std::optional<juce::String>()>& value, juce::String& err)
             {
+                if (option == "--at")
+                {
+                    auto when = value();
+                    if (! when)
+                        return false;
+                    const auto seconds = parseNumber (*when);
+                    if (! seconds || *seconds < 0 || *seconds > 3600)
+                    {
+                        err = "--at needs seconds from 0 to 3600, got '" + *when + "'";
+                        return false;
+                    }
+                    auto what = value();
+                    if (! what)
+                        return false;
+                    auto setting = parseSetting (*what, err);
+                    if (! setting)
+                        return false;
+                    o.changes.push_back ({ *seconds, *setting });
+                    return true;
+                }
+
                 if (option != "--block" && option != "--tail")
                     return false;
 
@@ -61,8 +92,9 @@ namespace vorl
 
             auto line =
                 parseCommandLine (args, 2,
-                                  "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--block N] [--tail SECONDS] [--force]", own,
-                                  error);
+                                  "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--at SECONDS ID=VALUE]... [--block N] "
+                                  "[--tail SECONDS] [--force]",
+                                  own, error);
             if (! line)
                 return {};
 
@@ -159,6 +191,24 @@ namespace vorl
         if (! applySettings (plugin, o.settings, error))
             return fail ("render: " + error);
 
+        // A change takes effect with the first block that starts at or after its time, as a host's
+        // automation reaches a plug-in between blocks. The parameters are checked before anything
+        // is written.
+        struct PendingChange
+        {
+            juce::int64 sample;
+            Setting setting;
+        };
+        std::vector<PendingChange> changes;
+        for (const auto& c : o.changes)
+        {
+            if (findParameter (plugin, c.setting.id) == nullptr)
+                return fail ("render: the bundle has no parameter '" + c.setting.id + "'");
+            changes.push_back ({ (juce::int64) std::ceil (c.seconds * reader->sampleRate), c.setting });
+        }
+        std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+        auto nextChange = changes.begin();
+
         const auto tailSeconds = o.tailSeconds.value_or (plugin.getTailLengthSeconds());
         const auto inputSamples = reader->lengthInSamples;
         const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
@@ -185,6 +235,9 @@ namespace vorl
 
             for (juce::int64 pos = 0; pos < totalSamples;)
             {
+                for (; nextChange != changes.end() && nextChange->sample <= pos; ++nextChange)
+                    findParameter (plugin, nextChange->setting.id)->setValueNotifyingHost (nextChange->setting.normalised);
+
                 const auto n = (int) juce::jmin ((juce::int64) o.blockSize, totalSamples - pos);
                 buffer.setSize (2, n, false, false, true);
                 buffer.clear();

@@ -123,6 +123,12 @@ namespace vorl
         editor->setScaleFactor ((float) scale);
         const auto width = juce::roundToInt (o.width * scale), height = juce::roundToInt (o.height * scale);
 
+        // The pointer out of the way (the screen's far corner, beyond the largest editor), so no
+        // knob is hovered and no tooltip opens in the picture: Windows tells a window it is under
+        // the pointer as soon as it appears.
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
         juce::Image picture;
         {
             EditorWindow window (*desktop, *editor, { 0, 0 });
