@@ -9,6 +9,11 @@
 
 set (VORL_EXPAT_PINNED_VERSION 2.7.1)
 
+# Extracted files take the time of extraction, so a changed download rebuilds what uses it.
+if (POLICY CMP0135)
+    cmake_policy (SET CMP0135 NEW)
+endif()
+
 if (NOT FETCHCONTENT_SOURCE_DIR_EXPAT)
     find_package (EXPAT QUIET)
 endif()

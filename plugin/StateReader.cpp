@@ -3,11 +3,24 @@
 #include <expat.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <locale>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <type_traits>
 #include <vector>
+
+// std::from_chars for double where the C++ library has it (libstdc++ 11 and newer, Microsoft's);
+// libc++ before 20 lacks it. VORL_PORTABLE_NUMBER_READER takes the portable reader anyway, so that
+// it can be tested with any library.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L && ! defined(VORL_PORTABLE_NUMBER_READER)
+#define VORL_NUMBERS_BY_FROM_CHARS 1
+#else
+#define VORL_NUMBERS_BY_FROM_CHARS 0
+#endif
 
 static_assert (std::is_same_v<XML_Char, char>, "expat must hand over UTF-8 text");
 
@@ -104,6 +117,100 @@ namespace
     }
 
     bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+#if ! VORL_NUMBERS_BY_FROM_CHARS
+    bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+    // Whether `text` starts with `word` (given in lower case), in any case.
+    bool startsWithWord (std::string_view text, std::string_view word)
+    {
+        if (text.size() < word.size())
+            return false;
+
+        for (size_t i = 0; i < word.size(); ++i)
+            if ((text[i] | 0x20) != word[i])
+                return false;
+
+        return true;
+    }
+
+    // What std::from_chars reads as a double in its general format: an optional '-', then "inf",
+    // "infinity" or "nan" in any case, or decimal digits with an optional '.' and an exponent that
+    // counts only when it has a digit ("1e+" reads as 1); 0 when nothing is readable. Only the value
+    // is wanted, not where the number ends, so a word is known by its first three letters.
+    //
+    // The decimal prefix is converted by a string stream in the classic locale: standard C++ alone,
+    // so it builds alike on every system (strtod_l is spelled differently on each), and the stream's
+    // locale is its own, so neither the global C or C++ locale nor another thread changing them is
+    // involved. The libraries underneath convert with strtod in the "C" locale, correctly rounded.
+    // Out of range as libstdc++'s from_chars has it: a magnitude beyond the largest double, or a
+    // nonzero number that rounds to zero, gives NaN; one that rounds to a subnormal reads as that
+    // subnormal (the standard leaves underflow open, so other libraries' from_chars may differ there).
+    double readNumber (std::string_view text)
+    {
+        const auto nan = std::numeric_limits<double>::quiet_NaN();
+        const auto negative = ! text.empty() && text.front() == '-';
+        const auto body = text.substr (negative ? 1 : 0);
+
+        if (startsWithWord (body, "inf"))
+            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+
+        if (startsWithWord (body, "nan"))
+            return std::copysign (nan, negative ? -1.0 : 1.0);
+
+        size_t end = 0, digits = 0;
+        auto nonzero = false;
+        auto skipDigits = [&]
+        {
+            for (; end < body.size() && isDigit (body[end]); ++end, ++digits)
+                nonzero = nonzero || body[end] != '0';
+        };
+
+        skipDigits();
+        if (end < body.size() && body[end] == '.')
+        {
+            ++end;
+            skipDigits();
+        }
+
+        if (digits == 0)
+            return 0.0;
+
+        if (end < body.size() && (body[end] | 0x20) == 'e')
+        {
+            auto exponent = end + 1;
+            if (exponent < body.size() && (body[exponent] == '+' || body[exponent] == '-'))
+                ++exponent;
+
+            if (exponent < body.size() && isDigit (body[exponent]))
+            {
+                end = exponent;
+                while (end < body.size() && isDigit (body[end]))
+                    ++end;
+            }
+        }
+
+        try
+        {
+            std::istringstream stream (std::string (text.substr (0, text.size() - body.size() + end)));
+            stream.imbue (std::locale::classic());
+            auto value = 0.0;
+            stream >> value;
+
+            // On overflow libstdc++'s stream gives the largest double and fails, libc++'s gives
+            // infinity; on underflow libc++'s fails too, with the value strtod rounded to.
+            if (std::isinf (value) || (stream.fail() && std::abs (value) >= std::numeric_limits<double>::min())
+                || (value == 0.0 && nonzero))
+                return nan;
+
+            return value;
+        }
+        catch (...)
+        {
+            return nan;
+        }
+    }
+#endif
 }
 
 juce::ValueTree SavedState::read (const void* data, int sizeInBytes)
@@ -134,20 +241,21 @@ juce::ValueTree SavedState::read (const void* data, int sizeInBytes)
 
 double SavedState::leadingNumber (std::string_view text)
 {
-    auto* first = text.data();
-    auto* last = text.data() + text.size();
+    while (! text.empty() && isSpace (text.front()))
+        text.remove_prefix (1);
 
-    while (first != last && isSpace (*first))
-        ++first;
+    if (! text.empty() && text.front() == '+')
+        text.remove_prefix (1);
 
-    if (first != last && *first == '+')
-        ++first;
-
+#if VORL_NUMBERS_BY_FROM_CHARS
     double value = 0.0;
-    const auto result = std::from_chars (first, last, value);
+    const auto result = std::from_chars (text.data(), text.data() + text.size(), value);
     // A number too large or too small for a double is no usable value: the parameter's default.
     if (result.ec == std::errc::result_out_of_range)
         return std::numeric_limits<double>::quiet_NaN();
 
     return result.ec == std::errc() ? value : 0.0;
+#else
+    return readNumber (text);
+#endif
 }

@@ -2,7 +2,9 @@
 # Cross-builds the plug-in for 64-bit Windows on Debian, with MinGW-w64 against Debian's JUCE 7.0.5
 # modules (JUCE 8 no longer builds with MinGW), runtime linked statically. Leaves in the build tree
 # (build-windows/, or VORL_WINDOWS_BUILD_DIR):
-#   "Vantrel Vorl.vst3"           the module, a single file, as Windows hosts load it
+#   VST3/"Vantrel Vorl.vst3"      the module, a single file, as Windows hosts load it
+#   VantrelVorl_artefacts/Release/VST3/"Vantrel Vorl.vst3"/
+#                                 the same module in a VST 3 bundle folder, which hosts take too
 #   tools/vorl/vorl.exe           the command-line host
 #   tests/vorl_host_tests.exe     the host-level tests (run under Wine by scripts/test-windows.sh)
 # The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
@@ -70,5 +72,5 @@ grep -E "^-- Using" "$build/configure.log" || true
 
 cmake --build "$build" -j"$jobs" --target VantrelVorl_VST3 vorl vorl_host_tests
 
-module="$build/Vantrel Vorl.vst3"
+module="$build/VST3/Vantrel Vorl.vst3"
 echo "build-windows: $module ($(stat -c %s "$module") bytes)"

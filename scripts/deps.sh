@@ -14,6 +14,8 @@ VORL_PACKAGES=(
     x11-xserver-utils                       # xrdb: a desktop scale for those tests
     valgrind heaptrack                      # bench/: instruction counts and heap use
     clang-format                            # scripts/check-format.sh (clang-format 14)
+    locales                                 # a locale with a decimal comma (below)
+    python3                                 # tests/windows/checks.py
 )
 
 # Extra groups, named on the command line.
@@ -50,4 +52,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+fi
+
+# A locale whose numbers have a decimal comma, for the tests that saved states read alike in every
+# locale (they skip where there is none).
+if ! locale -a 2> /dev/null | grep -qix 'de_DE.utf8'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

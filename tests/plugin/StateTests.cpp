@@ -1,11 +1,18 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/StateReader.h"
 #include "support/StateBlob.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 
 namespace
 {
@@ -493,6 +500,137 @@ TEST (State, ValuesAreReadAsTheirLeadingNumber)
         EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::mix)->load(), 60.0f);
         EXPECT_EQ (p.apvts.getRawParameterValue (ParamIDs::note)->load(), 62.0f);
     }
+}
+
+// leadingNumber reads what std::from_chars reads, on every C++ library: where the library has no
+// from_chars for double (libc++ before 20) a portable reader stands in, and these are the texts on
+// which the two could part.
+TEST (State, LeadingNumberReadsWhatFromCharsReads)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const auto manyDigits = "1" + std::string (400, '0') + "e-400";
+    const std::pair<std::string, double> cases[] = {
+        // Signs, points and exponents, and what is no number.
+        { "  +62.0", 62.0 },
+        { "\t\r\n7", 7.0 },
+        { "-0", -0.0 },
+        { ".5", 0.5 },
+        { "5.", 5.0 },
+        { "-.5e1", -5.0 },
+        { "1e", 1.0 },
+        { "1e+", 1.0 },
+        { "2E-2x", 0.02 },
+        { "1e5.5", 1.0e5 },
+        { "", 0.0 },
+        { ".", 0.0 },
+        { "-", 0.0 },
+        { "-.e1", 0.0 },
+        { "++1", 0.0 },
+        { "+ 1", 0.0 },
+        { "e5", 0.0 },
+        { "0x1p3", 0.0 },
+        // Words, in any case.
+        { "inf", inf },
+        { "-Infinity", -inf },
+        { "INFINITYx", inf },
+        { "infinit", inf },
+        { "nan", nan },
+        { "nan(abc)", nan },
+        { "-NaN(1_a", nan },
+        { "na", 0.0 },
+        // The ends of the range: beyond the largest double, or a nonzero number that rounds to zero, is
+        // out of range; a subnormal is read.
+        { "1.7976931348623157e308", std::numeric_limits<double>::max() },
+        { "1.7976931348623159e308", nan },
+        { "-1e9999999999", nan },
+        { "3e-324", std::numeric_limits<double>::denorm_min() },
+        { "-2e-324", nan },
+        { "1e-400", nan },
+        { "0e-99999", 0.0 },
+        { "0e99999999999", 0.0 },
+        // Correctly rounded however many digits there are: 2^53 + 1 lies halfway between two doubles.
+        { "9007199254740993", 9007199254740992.0 },
+        { "9007199254740993.000000000000000000001", 9007199254740994.0 },
+        { manyDigits, 1.0 },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        const auto actual = SavedState::leadingNumber (text);
+        if (std::isnan (expected))
+        {
+            EXPECT_TRUE (std::isnan (actual)) << text << " read as " << actual;
+        }
+        else
+        {
+            EXPECT_EQ (actual, expected) << text;
+            EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << text;
+        }
+    }
+}
+
+namespace
+{
+    // Puts the global C and C++ locales back as they were when it was made.
+    struct GlobalLocaleRestorer
+    {
+        std::locale cpp;
+        std::string c { std::setlocale (LC_ALL, nullptr) };
+
+        ~GlobalLocaleRestorer()
+        {
+            std::locale::global (cpp);
+            std::setlocale (LC_ALL, c.c_str());
+        }
+    };
+
+    // Makes a locale whose numbers have a decimal comma the global C and C++ locale; false when the
+    // system has none of those tried.
+    bool useDecimalCommaLocale()
+    {
+        for (const auto* name : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "de-DE" })
+        {
+            try
+            {
+                std::locale::global (std::locale (name));
+            }
+            catch (const std::runtime_error&)
+            {
+                continue;
+            }
+
+            if (std::setlocale (LC_ALL, name) != nullptr && std::string (std::localeconv()->decimal_point) == ",")
+                return true;
+        }
+        return false;
+    }
+}
+
+// A host may set any locale for its process. Numbers are read with a decimal point and without
+// digit grouping all the same.
+TEST (State, NumbersAreReadAlikeInEveryLocale)
+{
+    GlobalLocaleRestorer restorer;
+    if (! useDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma is installed (tried de_DE.UTF-8, fr_FR.UTF-8 and others); "
+                        "on Debian: localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+
+    // The locale is in force for the C library and for C++ streams alike, so that a reader relying
+    // on either is caught.
+    ASSERT_EQ (std::strtod ("2,5", nullptr), 2.5);
+    std::istringstream stream ("2,5");
+    auto streamed = 0.0;
+    stream >> streamed;
+    ASSERT_EQ (streamed, 2.5);
+
+    const std::pair<const char*, double> cases[] = { { "2.5", 2.5 }, { "2,5", 2.0 }, { "-1.25e1", -12.5 }, { "1.000,5", 1.0 } };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (SavedState::leadingNumber (text), expected) << text;
+
+    VantrelVorlProcessor p;
+    restore (p, makeStateBlob ("<PARAMETERS><PARAM id=\"lfoRate\" value=\"2.5\"/></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (values (p)["lfoRate"], 2.5f);
 }
 
 // States that hung, crashed or confused the restore when the framework's XML parser read them, and

@@ -181,6 +181,43 @@ TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
     EXPECT_EQ (rendered.getMagnitude (0, 22050 + 11025 - 100, 100), expected.getMagnitude (0, 22050 + 11025 - 100, 100));
 }
 
+// A change during the render (--at) reaches the plug-in with the first block that starts at or after
+// its time: until then the output is that of a render without it, from then on it is not.
+TEST_F (Render, ChangesAParameterFromTheFirstBlockAtItsTime)
+{
+    const auto plain = dir.getChildFile ("plain.wav"), changed = dir.getChildFile ("changed.wav");
+    const juce::StringArray common { "--block", "300", "--tail", "0.1", "--set", "mix=20", "--set", "chord=MAYOR" };
+
+    auto args = juce::StringArray { "render", input.getFullPathName(), plain.getFullPathName() };
+    args.addArray (common);
+    ASSERT_EQ (runVorl (dir, args).exitCode, 0);
+
+    // 0.1 s at 44.1 kHz is sample 4410: the block of 300 starting at 4500 is the first to hear it.
+    args = { "render", input.getFullPathName(), changed.getFullPathName(), "--at", "0.1", "mix=100" };
+    args.addArray (common);
+    const auto run = runVorl (dir, args);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    auto a = reader (plain), b = reader (changed);
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    ASSERT_EQ (a->lengthInSamples, b->lengthInSamples);
+    const auto total = (int) a->lengthInSamples;
+    juce::AudioBuffer<float> x (2, total), y (2, total);
+    a->read (&x, 0, total, 0, true, true);
+    b->read (&y, 0, total, 0, true, true);
+
+    auto firstDifference = [&]
+    {
+        for (int i = 0; i < total; ++i)
+            for (int c = 0; c < 2; ++c)
+                if (x.getSample (c, i) != y.getSample (c, i))
+                    return i;
+        return -1;
+    };
+    EXPECT_EQ (firstDifference(), 4500);
+}
+
 TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
 {
     const auto existing = dir.getChildFile ("existing.wav");
@@ -203,6 +240,9 @@ TEST_F (Render, RefusesBadInputWithOneLineAndTouchesNothing)
         { { "render", in, out, "--set", "mix" }, "mix" },
         { { "render", in, out, "--block", "0" }, "--block" },
         { { "render", in, out, "--tail", "-1" }, "--tail" },
+        { { "render", in, out, "--at", "-1", "mix=20" }, "--at" },
+        { { "render", in, out, "--at", "0.1", "colour=red" }, "colour" },
+        { { "render", in, out, "--at", "0.1" }, "--at" },
         { { "render", in, out, "--bundle", dir.getChildFile ("none.vst3").getFullPathName() }, "none.vst3" },
         { { "render", dir.getChildFile ("missing.wav").getFullPathName(), out }, "missing.wav" },
         { { "render", garbage.getFullPathName(), out }, "garbage.wav" },

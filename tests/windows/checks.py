@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Checks of the Windows build against the Linux build, for scripts/test-windows.sh.
+
+    checks.py input OUT.wav RATE            a test input: impulses, a noise burst, a sweep, silence
+    checks.py same-audio A.wav B.wav        exit 0 when the two files hold the same samples
+    checks.py version-resource MODULE       prints the module's version strings as KEY=VALUE lines
+    checks.py same-editor LINUX.png WINDOWS.png
+                                            exit 0 when the Windows snapshot shows the editor as the
+                                            Linux one does (size, layout, text size, lit meters)
+
+Every failure prints one line that says what differs. Standard library only, plus ImageMagick's
+`convert` for reading PNG files.
+"""
+
+import math
+import random
+import struct
+import subprocess
+import sys
+import wave
+
+
+def fail(message):
+    print(message)
+    sys.exit(1)
+
+
+# --- audio -----------------------------------------------------------------------------------
+
+def make_input(path, rate):
+    """One second of stereo 16-bit audio: an impulse on each channel, a decaying noise burst, a
+    rising sine sweep, then a near-silent tail, so every comb, the damping and the LFO are heard."""
+    rng = random.Random(1234)
+    frames = []
+    n = rate
+    for i in range(n):
+        t = i / rate
+        left = right = 0.0
+        if i == 0:
+            left = 0.9
+        if i == rate // 10:
+            right = -0.9
+        if 0.15 <= t < 0.4:
+            env = math.exp(-8.0 * (t - 0.15))
+            left += 0.5 * env * (rng.random() - 0.5)
+            right += 0.5 * env * (rng.random() - 0.5)
+        if 0.45 <= t < 0.8:
+            phase = 2 * math.pi * (60.0 * (t - 0.45) + 0.5 * 3000.0 * (t - 0.45) ** 2)
+            left += 0.3 * math.sin(phase)
+            right += 0.3 * math.sin(phase + 0.7)
+        frames.append(struct.pack('<hh', int(max(-1, min(1, left)) * 32767), int(max(-1, min(1, right)) * 32767)))
+    with wave.open(path, 'wb') as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b''.join(frames))
+
+
+def wav_chunks(path):
+    data = open(path, 'rb').read()
+    if data[:4] != b'RIFF' or data[8:12] != b'WAVE':
+        fail(f'{path}: not a WAV file')
+    chunks, pos = {}, 12
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack('<I', data[pos + 4:pos + 8])[0]
+        chunks[tag] = data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    return chunks
+
+
+def same_audio(a, b):
+    ca, cb = wav_chunks(a), wav_chunks(b)
+    if ca.get(b'fmt ') != cb.get(b'fmt '):
+        fail(f'the formats differ: {a} and {b}')
+    da, db = ca.get(b'data', b''), cb.get(b'data', b'')
+    if len(da) != len(db):
+        fail(f'the lengths differ: {len(da) // 4} and {len(db) // 4} samples')
+    if da == db:
+        print(f'identical: {len(da) // 4} samples')
+        return
+    fa = struct.unpack(f'<{len(da) // 4}f', da)
+    fb = struct.unpack(f'<{len(db) // 4}f', db)
+    diffs = [abs(x - y) for x, y in zip(fa, fb) if x != y]
+    fail(f'{len(diffs)} of {len(fa)} samples differ, by at most {max(diffs):.3g}')
+
+
+# --- the module's version resource ------------------------------------------------------------
+
+def version_resource(path):
+    """The string table of the VS_VERSIONINFO resource, read structure by structure."""
+    data = open(path, 'rb').read()
+    key = 'VS_VERSION_INFO'.encode('utf-16-le')
+    at = data.find(key)
+    if at < 6:
+        fail(f'{path}: no version resource')
+    start = at - 6
+
+    def node(pos):
+        length, value_length, kind = struct.unpack('<HHH', data[pos:pos + 6])
+        end = data.index(b'\0\0', pos + 6)
+        while (end - (pos + 6)) % 2:
+            end = data.index(b'\0\0', end + 1)
+        name = data[pos + 6:end].decode('utf-16-le')
+        value_at = (end + 2 + 3) & ~3
+        return length, value_length, kind, name, value_at
+
+    length, value_length, _, _, value_at = node(start)
+    pos = (value_at + value_length + 3) & ~3
+    strings = {}
+    while pos < start + length:
+        child_length, _, _, child_name, child_value = node(pos)
+        if child_name == 'StringFileInfo':
+            table = child_value
+            table_length, _, _, _, entry = node(table)
+            while entry < table + table_length:
+                entry_length, entry_value_length, _, entry_name, entry_value = node(entry)
+                text = data[entry_value:entry_value + 2 * entry_value_length].decode('utf-16-le').rstrip('\0')
+                strings[entry_name] = text
+                entry = (entry + entry_length + 3) & ~3
+        pos = (pos + child_length + 3) & ~3
+    for k, v in strings.items():
+        print(f'{k}={v}')
+
+
+# --- editor snapshots --------------------------------------------------------------------------
+
+def load_rgb(path):
+    size = subprocess.run(['identify', '-format', '%w %h', path], capture_output=True, text=True, check=True).stdout.split()
+    w, h = int(size[0]), int(size[1])
+    raw = subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], capture_output=True, check=True).stdout
+    return w, h, raw
+
+
+def pixel(img, x, y):
+    w, _, raw = img
+    i = 3 * (y * w + x)
+    return raw[i], raw[i + 1], raw[i + 2]
+
+
+def layout(w, h):
+    """Where the editor puts the texts the check measures, in points of its own size (the editor's
+    layout: fixed margins, the controls strip at the bottom, nine knob cells)."""
+    controls_top = h - 26 - 160
+    strip_left, strip_width = 22 + 10 + 130 + 8, (w - 44 - 98 - 20) - 130 - 8
+    cell = strip_width // 9
+    knob = max(36, min(140 - 16 - 18, cell))
+    slider_top = controls_top + 10 + 16 + (124 - (knob + 18)) // 2
+    return {
+        # caption: (x0, y0, x1, y1) of a box holding that text alone on its panel
+        'VORL (pixel face, 22)': (296, 26, 296 + 70, 64),
+        'the display caption (pixel face, 16)': (32 + (w - 162) // 2 + 26, 90 + 8, 32 + (w - 162) // 2 + 26 + 150, 90 + 26),
+        'COMB FILTER (pixel face, 15)': (w - 32 - 110, 26, w - 32, 64),
+        'ACORDE (pixel face, 14)': (34, controls_top + 10, 34 + 80, controls_top + 30),
+        'VANTREL VORL 0.1.0 (pixel face, 13)': (40, h - 19, 16 + 140, h - 3),
+        'NOTA (label face, 15)': (strip_left + 4, slider_top - 16, strip_left + cell - 4, slider_top),
+        'A3 (label face, 15)': (strip_left + (cell - max(56, knob)) // 2 + 2, slider_top + knob + 3,
+                               strip_left + (cell + max(56, knob)) // 2 - 2, slider_top + knob + 15),
+    }
+
+
+def ink_height(img, box):
+    """The height of what is drawn in a box, against the box's own background (its most common
+    colour): the cap height of a line of capitals and digits."""
+    x0, y0, x1, y1 = box
+    counts = {}
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            p = pixel(img, x, y)
+            counts[p] = counts.get(p, 0) + 1
+    bg = max(counts, key=counts.get)
+    rows = [y for y in range(y0, y1)
+            if any(max(abs(a - b) for a, b in zip(pixel(img, x, y), bg)) > 60 for x in range(x0, x1))]
+    return (rows[-1] - rows[0] + 1) if rows else 0
+
+
+def same_editor(linux_path, windows_path):
+    lin, win = load_rgb(linux_path), load_rgb(windows_path)
+    if lin[:2] != win[:2]:
+        fail(f'the sizes differ: Linux {lin[0]}x{lin[1]}, Windows {win[0]}x{win[1]}')
+    w, h = lin[0], lin[1]
+
+    # Layout: in every 40-pixel tile the two pictures differ little on average. Text drawn by two
+    # different rasterisers differs at its edges; a part drawn elsewhere, left undrawn, or a stale
+    # picture of another size differs by far more.
+    worst, where = 0.0, None
+    tile = 40
+    for ty in range(0, h, tile):
+        for tx in range(0, w, tile):
+            total, count = 0, 0
+            for y in range(ty, min(h, ty + tile)):
+                for x in range(tx, min(w, tx + tile), 2):
+                    a, b = pixel(lin, x, y), pixel(win, x, y)
+                    total += sum(abs(p - q) for p, q in zip(a, b)) / 3
+                    count += 1
+            mean = total / count
+            if mean > worst:
+                worst, where = mean, (tx, ty)
+    print(f'layout: largest mean difference of a {tile}-px tile {worst:.1f} (at {where[0]},{where[1]})')
+    failures = []
+    if worst > 24:
+        failures.append(f'the pictures differ in the tile at {where[0]},{where[1]} (mean difference {worst:.1f} of 255)')
+
+    # Text: the same cap height, within a pixel.
+    for name, box in layout(w, h).items():
+        lh, wh = ink_height(lin, box), ink_height(win, box)
+        print(f'text {name}: cap height Linux {lh} px, Windows {wh} px')
+        if lh == 0 or abs(lh - wh) > 1:
+            failures.append(f'the text {name} is {wh} px tall on Windows and {lh} px on Linux')
+
+    # Meters: every meter pixel lit in the Linux picture (the accent, the yellow or the warning red
+    # of a segment) is lit on Windows too.
+    lit_colours = {(0xff, 0xc4, 0x6a), (0xff, 0xff, 0x00), (0xff, 0x5a, 0x36)}
+    meter_x0 = w - 22 - 90 + 14
+    lit = [(x, y) for y in range(80, h - 40) for x in range(meter_x0, w - 22 - 14) if pixel(lin, x, y) in lit_colours]
+    dark = [(x, y) for x, y in lit if pixel(win, x, y) != pixel(lin, x, y)]
+    print(f'meters: {len(lit)} lit pixels on Linux, {len(lit) - len(dark)} of them lit alike on Windows')
+    if not lit:
+        failures.append('the Linux picture shows no lit meter segment (nothing to compare)')
+    elif len(dark) > len(lit) // 100:
+        failures.append(f'{len(dark)} of the {len(lit)} lit meter pixels are not lit on Windows')
+
+    if failures:
+        fail('; '.join(failures))
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) == 3 and args[0] == 'input':
+        make_input(args[1], int(args[2]))
+    elif len(args) == 3 and args[0] == 'same-audio':
+        same_audio(args[1], args[2])
+    elif len(args) == 2 and args[0] == 'version-resource':
+        version_resource(args[1])
+    elif len(args) == 3 and args[0] == 'same-editor':
+        same_editor(args[1], args[2])
+    else:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+
+
+if __name__ == '__main__':
+    main()
