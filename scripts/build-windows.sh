@@ -7,6 +7,7 @@
 #                                 the same module in a VST 3 bundle folder, which hosts take too
 #   tools/vorl/vorl.exe           the command-line host
 #   tests/vorl_host_tests.exe     the host-level tests (run under Wine by scripts/test-windows.sh)
+#   tools/vorl_windows_probe.exe  what Windows answers the editor (README "Platforms")
 # The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
 # libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
 # for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
@@ -70,7 +71,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
     || { cat "$build/configure.log" >&2; exit 1; }
 grep -E "^-- Using" "$build/configure.log" || true
 
-cmake --build "$build" -j"$jobs" --target VantrelVorl_VST3 vorl vorl_host_tests
+cmake --build "$build" -j"$jobs" --target VantrelVorl_VST3 vorl vorl_host_tests vorl_windows_probe
 
 module="$build/VST3/Vantrel Vorl.vst3"
 echo "build-windows: $module ($(stat -c %s "$module") bytes)"

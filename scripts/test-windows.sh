@@ -189,6 +189,19 @@ for size in 860x540 980x600 1600x1000; do
     check "editor at $size: same layout, text size and lit meters as on Linux" snapshot_pair
 done
 
+# What Windows (here Wine) answers to the editor's two platform questions, for the record
+# (README "Platforms"); not a check.
+if [ -e "$windows/tools/vorl_windows_probe.exe" ]; then
+    echo
+    echo "What this Windows answers (vorl_windows_probe):"
+    {
+        wine "$windows/tools/vorl_windows_probe.exe" vblank
+        for face in ChakraPetch-Regular VT323-Regular; do
+            wine "$windows/tools/vorl_windows_probe.exe" font "$(winpath "$root/resources/fonts/$face.ttf")"
+        done
+    } 2>&1 | tr -d '\r' | sed 's/^/  /'
+fi
+
 echo
 echo "test-windows: ${passed} passed, ${#failed[@]} failed (logs and pictures in $out)"
 [ ${#failed[@]} -eq 0 ]
