@@ -17,7 +17,11 @@ namespace
 
     // One period of 25 Hz, the lowest comb frequency, plus a few samples of headroom for the
     // interpolator's second tap and the delay clamp.
-    int32_t delayLineLength (double rate) noexcept { return (int32_t) (rate / 25.0) + 8; }
+    constexpr double lowestCombFrequency = 25.0;
+    int32_t delayLineLength (double rate) noexcept { return (int32_t) (rate / lowestCombFrequency) + 8; }
+
+    // The pitches a comb is tuned within, whatever the parameters say.
+    constexpr double lowestNote = 12.0, highestNote = 120.0;
 
     // A comb's output is y = g lp + x with |g| <= 0.99 and lp a weighted mean of values the line
     // already holds, so lines bounded by P stay bounded by P while |x| <= P / 100; 128 leaves room
@@ -216,7 +220,7 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
     for (int32_t i = 0; i < b.count; ++i)
     {
         // Interval and pitch are summed in double so the fine tune keeps full precision.
-        const auto note = limit ((double) getChordInterval (chord, i) + (double) p.pitch, 12.0, 120.0);
+        const auto note = limit ((double) getChordInterval (chord, i) + (double) p.pitch, lowestNote, highestNote);
         b.target[(size_t) i] = sampleRate / noteToFrequency (note);
     }
 
@@ -256,3 +260,23 @@ __attribute__ ((target ("avx2"))) void CombEngine::processRunsAvx2 (float* left,
     processRuns (left, right, numSamples, b);
 }
 #endif
+
+double CombEngine::ringSeconds (float lowestPitch, float largestDepth, float largestFeedback) noexcept
+{
+    const auto g = std::abs ((double) limit (largestFeedback, -0.99f, 0.99f));
+    if (! (g > 0.0))
+        return 0.0;
+
+    // The lowest comb of any chord, its delay stretched by the LFO's swing (depth 1 is a semitone
+    // down at the bottom of the sine), but never longer than the line's one period of 25 Hz.
+    auto longestDelay = 0.0;
+    for (int32_t chord = 0; chord < numChords; ++chord)
+        for (int32_t slot = 0; slot < getChordCombCount (chord); ++slot)
+        {
+            const auto note = limit ((double) getChordInterval (chord, slot) + (double) lowestPitch, lowestNote, highestNote);
+            const auto swing = std::pow (2.0, std::abs ((double) largestDepth) / 12.0);
+            longestDelay = std::max (longestDelay, std::min (swing / noteToFrequency (note), 1.0 / lowestCombFrequency));
+        }
+
+    return longestDelay * std::log (1000.0) / -std::log (g);
+}

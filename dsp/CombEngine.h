@@ -62,6 +62,15 @@ public:
     // Processes both channels in place. numSamples < 1 leaves the buffers and the engine alone.
     void process (float* left, float* right, int numSamples, const CombParams& p) noexcept;
 
+    // How long the engine can ring after its input stops, in seconds, given the lowest pitch,
+    // the largest LFO depth and the largest feedback magnitude it may be handed: the time the
+    // slowest loop of any chord takes to fall by 60 dB. Each trip round a loop scales what it holds
+    // by at most |g| (the damping low-pass and the interpolation pass at most all of it), so the
+    // ringing needs ln 1000 / -ln |g| trips of one delay each; the longest delay is that of the
+    // lowest comb with the LFO at the bottom of its swing, as long as the line holds. The same at
+    // every sample rate.
+    static double ringSeconds (float lowestPitch, float largestDepth, float largestFeedback) noexcept;
+
 private:
     bool wideVectors = true;
 

@@ -2,7 +2,9 @@
 
 #include "dsp/CombEngine.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -92,5 +94,19 @@ namespace ParameterSpec
         p.mix = v[mix] * 0.01f;
         p.outputDb = v[output];
         return p;
+    }
+
+    // The longest the effect rings after its input stops, in seconds: the engine's ringing time at
+    // the lowest root the note and fine ranges reach, the LFO's largest depth and the largest
+    // feedback magnitude (the damping at its least, which the engine's bound assumes anyway).
+    inline double longestRingSeconds() noexcept
+    {
+        Values v {};
+        v[note] = parameters[note].start;
+        v[fine] = parameters[fine].start;
+        v[lfoDepth] = std::max (std::abs (parameters[lfoDepth].start), std::abs (parameters[lfoDepth].end));
+        v[feedback] = std::max (std::abs (parameters[feedback].start), std::abs (parameters[feedback].end));
+        const auto p = toCombParams (v);
+        return CombEngine::ringSeconds (p.pitch, p.lfoDepth, p.feedback);
     }
 }

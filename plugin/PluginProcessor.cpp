@@ -79,7 +79,9 @@ void VantrelVorlProcessor::publishDisplayFeed (const juce::AudioBuffer<float>& b
     levelRightDb.store (juce::Decibels::gainToDecibels (buffer.getMagnitude (1, 0, numSamples)));
 }
 
-double VantrelVorlProcessor::getTailLengthSeconds() const { return 2.0; }
+// The host keeps calling a plug-in this long after its input has gone silent, and renders this
+// much after a track's end: the longest any setting rings, so high feedback is never cut off.
+double VantrelVorlProcessor::getTailLengthSeconds() const { return ParameterSpec::longestRingSeconds(); }
 bool VantrelVorlProcessor::acceptsMidi() const { return false; }
 bool VantrelVorlProcessor::producesMidi() const { return false; }
 

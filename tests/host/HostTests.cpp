@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -96,7 +99,7 @@ TEST (Host, SeesTheIdentityBusesAndTail)
     EXPECT_FALSE (d.isInstrument);
 
     auto& p = *loaded.instance;
-    EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
+    EXPECT_GT (p.getTailLengthSeconds(), 2.0); // what it covers: Host.TheTailCoversTheLongestRinging
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());
@@ -269,6 +272,92 @@ TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)
     for (auto* child : xml->getChildIterator())
         EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "output")->getDoubleAttribute ("value"), -6.0);
+}
+
+// A host keeps a plug-in running, and renders a track's end, for as long as the plug-in says it can
+// ring. After an impulse the output's level (RMS over 50 ms windows, both channels) falls 60 dB
+// below its loudest window within that tail, at the longest-ringing settings (the lowest root, the
+// LFO's full swing at its slowest with the right channel at the bottom of it, no damping, either
+// feedback sign at its largest) and at others; and at the longest-ringing settings the tail is not
+// padded beyond twice what the ringing needs.
+TEST (Host, TheTailCoversTheLongestRinging)
+{
+    using Settings = std::vector<std::pair<juce::String, juce::String>>;
+    const Settings longest { { "note", "24" },      { "fine", "-50" },   { "damping", "0" }, { "lfoDepth", "100" },
+                             { "lfoRate", "0.02" }, { "stereo", "180" }, { "mix", "100" } };
+    auto with = [] (Settings s, std::initializer_list<std::pair<juce::String, juce::String>> more)
+    {
+        s.insert (s.end(), more);
+        return s;
+    };
+
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        bool longestRinging;
+    };
+    const Case cases[] = {
+        { "lowest root, feedback +99 %", with (longest, { { "feedback", "99" } }), true },
+        { "lowest root, feedback -99 %", with (longest, { { "feedback", "-99" } }), true },
+        { "the defaults", {}, false },
+        { "A2 MENOR, feedback 95 %, no damping",
+          { { "note", "45" }, { "chord", "MENOR" }, { "feedback", "95" }, { "damping", "0" } },
+          false },
+        { "OCTAVAS, feedback -99 %, full damping", { { "chord", "OCTAVAS" }, { "feedback", "-99" }, { "damping", "100" } }, false },
+        { "C7 SEPTIMA, feedback 99 %, LFO at 10 Hz",
+          { { "note", "96" }, { "chord", "SEPTIMA" }, { "feedback", "99" }, { "lfoRate", "10" }, { "lfoDepth", "100" } },
+          false },
+    };
+
+    const double rate = 48000.0;
+    const int blockSize = 512, window = 2400; // 50 ms
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        for (const auto& [id, value] : c.settings)
+            setText (*plugin, id, value);
+
+        const auto tail = plugin->getTailLengthSeconds();
+        plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
+
+        // The impulse, then silence for the tail and two seconds more, as 50 ms mean squares.
+        const auto windows = (int) ((tail + 2.0) * rate) / window + 1;
+        std::vector<double> energy ((size_t) windows, 0.0);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < windows * window; pos += blockSize)
+        {
+            buffer.clear();
+            if (pos == 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, 0, 1.0f);
+            plugin->processBlock (buffer, midi);
+
+            for (int i = 0; i < blockSize && pos + i < windows * window; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    energy[(size_t) ((pos + i) / window)] += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+        }
+
+        // -60 dB in level is 1e-6 in energy.
+        const auto loudest = std::max_element (energy.begin(), energy.end());
+        auto last = loudest;
+        for (auto w = loudest; w != energy.end(); ++w)
+            if (*w > *loudest * 1.0e-6)
+                last = w;
+        const auto needed = (double) (last - energy.begin() + 1) * window / rate;
+
+        std::cout << "[ tail     ] " << c.name << ": falls 60 dB within " << needed << " s; reported tail " << tail << " s" << std::endl;
+        EXPECT_LE (needed, tail);
+        if (c.longestRinging)
+        {
+            EXPECT_LE (tail, 2.0 * needed);
+        }
+    }
 }
 
 // What a DAW hears: the bundle's output, block by block with automation between blocks, against

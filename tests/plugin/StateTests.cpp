@@ -220,7 +220,19 @@ TEST (Processor, IdentityBusesProgramsAndTail)
 {
     VantrelVorlProcessor p;
     EXPECT_EQ (p.getName(), "Vantrel Vorl");
-    EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
+
+    // The tail is the longest any setting rings (measured on the audio by the host tests), so it
+    // does not follow the present settings, and a host asking at any rate gets the same seconds.
+    const auto tail = p.getTailLengthSeconds();
+    EXPECT_GT (tail, 2.0);
+    for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (p.getTailLengthSeconds(), tail) << rate;
+    }
+    p.apvts.getParameter (ParamIDs::feedback)->setValueNotifyingHost (0.5f);
+    p.apvts.getParameter (ParamIDs::note)->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (p.getTailLengthSeconds(), tail);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());

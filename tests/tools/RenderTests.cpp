@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #if JUCE_WINDOWS
@@ -179,6 +180,46 @@ TEST_F (Render, WritesTheProcessedInputAndTailAsStereoFloat)
     // The combs ring on after the noise burst has stopped, and the output runs to the tail's end.
     EXPECT_GT (rendered.getMagnitude (0, 22050 / 4, 500), 1.0e-3f);
     EXPECT_EQ (rendered.getMagnitude (0, 22050 + 11025 - 100, 100), expected.getMagnitude (0, 22050 + 11025 - 100, 100));
+}
+
+// Without --tail the render ends once the output has stayed below -120 dBFS for 100 ms, and never
+// later than the plug-in's reported tail: quickly at the defaults, much later, but not cut, at 99 %
+// feedback.
+TEST_F (Render, WithoutTailEndsOnceTheOutputHasStayedQuiet)
+{
+    juce::String error;
+    auto loaded = vorl::loadBundle (vorl::defaultBundle(), 44100.0, 512, error);
+    ASSERT_NE (loaded.instance, nullptr) << error;
+    const auto longest = 22050 + (juce::int64) std::llround (loaded.instance->getTailLengthSeconds() * 44100.0);
+
+    juce::int64 lengths[2] {};
+    const juce::StringArray settings[] = { {}, { "--set", "feedback=99", "--set", "damping=0" } };
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto output = dir.getChildFile ("tail" + juce::String (k) + ".wav");
+        auto args = juce::StringArray { "render", input.getFullPathName(), output.getFullPathName() };
+        args.addArray (settings[k]);
+        const auto run = runVorl (dir, args);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        auto out = reader (output);
+        ASSERT_NE (out, nullptr);
+        const auto total = (int) out->lengthInSamples;
+        lengths[k] = total;
+        ASSERT_GE (total, 22050 + 4410);
+        EXPECT_LT (total, longest);
+
+        // The last 100 ms are below -120 dBFS, and they start where the output fell below it or,
+        // if it was quiet already, where the input ended.
+        juce::AudioBuffer<float> b (2, total);
+        out->read (&b, 0, total, 0, true, true);
+        auto peak = [&] (int start, int n) { return std::max (b.getMagnitude (0, start, n), b.getMagnitude (1, start, n)); };
+        EXPECT_LT (peak (total - 4410, 4410), 1.0e-6f) << k;
+        EXPECT_TRUE (total == 22050 + 4410 || peak (total - 4411, 1) >= 1.0e-6f) << k;
+    }
+
+    EXPECT_LT (lengths[0], 22050 + 44100); // the defaults ring out within a second
+    EXPECT_GT (lengths[1], 22050 + 88200); // 99 % feedback rings for seconds
 }
 
 // A change during the render (--at) reaches the plug-in with the first block that starts at or after

@@ -209,10 +209,16 @@ namespace vorl
         std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
         auto nextChange = changes.begin();
 
+        // Without --tail the tail runs until the output has stayed below -120 dBFS for 100 ms, and
+        // at most as long as the plug-in says it can ring; --tail renders exactly that long.
         const auto tailSeconds = o.tailSeconds.value_or (plugin.getTailLengthSeconds());
         const auto inputSamples = reader->lengthInSamples;
         const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
-        const auto totalSamples = inputSamples + tailSamples;
+        auto totalSamples = inputSamples + tailSamples;
+        const auto stopsWhenQuiet = ! o.tailSeconds.has_value();
+        constexpr float quiet = 1.0e-6f; // -120 dBFS
+        const auto quietSamplesToStop = (juce::int64) std::llround (0.1 * sampleRate);
+        juce::int64 quietSamples = 0;
 
         // Written next to the target and moved over it only when complete, so a failed render
         // never leaves a half-written file or touches an existing one.
@@ -253,10 +259,25 @@ namespace vorl
                 plugin.processBlock (buffer, midi);
                 midi.clear();
 
-                if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+                // In the tail, the render ends with the sample that completes 100 ms below -120 dBFS.
+                auto keep = n;
+                if (stopsWhenQuiet)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto loud = std::abs (buffer.getSample (0, i)) >= quiet || std::abs (buffer.getSample (1, i)) >= quiet;
+                        quietSamples = loud || pos + i < inputSamples ? 0 : quietSamples + 1;
+                        if (quietSamples == quietSamplesToStop)
+                        {
+                            keep = i + 1;
+                            totalSamples = pos + keep;
+                            break;
+                        }
+                    }
+
+                if (! writer->writeFromAudioSampleBuffer (buffer, 0, keep))
                     return fail ("render: writing " + o.output.getFullPathName() + " failed");
 
-                pos += n;
+                pos += keep;
                 progress.update (pos);
             }
 
