@@ -26,7 +26,6 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     mascot = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, (size_t) BinaryData::dog_pngSize);
 
     display.font = lookAndFeel.getMonoFont (13.0f);
-
     display.captionFont = lookAndFeel.getMonoFont (16.0f);
     display.setTooltip (
         juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
@@ -142,9 +141,10 @@ void VantrelVorlEditor::paint (juce::Graphics& g)
     drawCachedBackground (g, {});
 }
 
-// Draws the background as it lies under a child at `origin`, in the child's coordinates. The image
-// is painted with the same transform the screen would get, and drawn back at one image pixel per
-// screen pixel, so the pixels are those of painting it directly.
+// Draws the background as it lies under a child at `origin`, in the child's coordinates: the
+// faceplate with the display's plate, grid and labels on it. The image is painted with the same
+// transform the screen would get, and drawn back at one image pixel per screen pixel, so the pixels
+// are those of painting it directly.
 void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int> origin)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -160,6 +160,11 @@ void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int
         juce::Graphics painter (background);
         painter.addTransform (juce::AffineTransform::scale (scale));
         paintBackground (painter);
+
+        // The display's still parts too: it draws them from here and paints only what moves.
+        painter.setOrigin (display.getPosition());
+        if (painter.reduceClipRegion (display.getLocalBounds()))
+            display.paintStill (painter);
     }
 
     g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale).translated ((float) -origin.x, (float) -origin.y));

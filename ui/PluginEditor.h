@@ -13,10 +13,11 @@ class VantrelVorlProcessor;
 // parameter state of its own.
 //
 // Linux hosts paint in software, on the user's CPU, so the editor paints as little as it can: the
-// faceplate and everything else that only changes with the size is drawn once per size (and
-// display scale) into an image; the display and the meters fill their bounds, so repainting them
-// never repaints the faceplate; and the timer asks them to repaint only when what they show has
-// changed.
+// faceplate, the display's plate, grid and labels, and everything else that only changes with the
+// size are drawn once per size (and display scale) into an image; the display and the meters fill
+// their bounds, so repainting them never repaints the faceplate; and the timer asks them to
+// repaint only what changed: a meter when its lit segments do, the display where its teeth moved
+// or its caption changed.
 class VantrelVorlEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:

@@ -47,8 +47,25 @@ VorlDisplay::Inputs VorlDisplay::readInputs() const noexcept
 
 void VorlDisplay::refresh()
 {
-    if (! painted || readInputs() != shown)
-        repaint();
+    const auto in = readInputs();
+
+    if (shown.width == getWidth() && shown.height == getHeight() && ! (in != shown.in))
+        return;
+
+    layOut (in, shown, next);
+    changed.clear();
+    addChangedAreas (shown, next, changed);
+    std::swap (shown, next);
+
+    // The rasteriser gives a shape that reaches past the right edge of the painted area's bounds a
+    // trace of coverage in that edge's last column, so a bar or tooth cut there would differ by a
+    // level or two from a full repaint. A pixel of the right edge, where nothing but the plate is
+    // drawn, keeps that edge at the display's own.
+    if (! changed.isEmpty())
+        changed.addWithoutMerging ({ getWidth() - 1, (int) firstRowY, 1, 1 });
+
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 void VorlDisplay::setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop)
@@ -72,6 +89,10 @@ void VorlDisplay::resized()
         barGradients[j] = juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (alpha), 0.0f, rowY - 7.0f,
                                                 juce::Colour (0xff5c6270).withAlpha (alpha), 0.0f, rowY + 5.0f, false);
     }
+
+    // A new size repaints everything, so the picture may as well show the present state.
+    layOut (readInputs(), shown, next);
+    std::swap (shown, next);
 }
 
 VorlDisplay::Plot VorlDisplay::plotFor (float width, float height) noexcept
@@ -98,6 +119,13 @@ int VorlDisplay::dragTarget (int startNote, int distanceX) noexcept
     return juce::jlimit (24, 96, startNote + distanceX / pixelsPerSemitone);
 }
 
+juce::Rectangle<float> VorlDisplay::captionArea (float width, float height) noexcept
+{
+    const auto x = width / 2.0f + 26.0f;
+    return { x, 8.0f, juce::jmax (juce::jmax (width - 28.0f, 0.0f) + 14.0f - x, 0.0f),
+             juce::jmin (juce::jmax (height - 16.0f, 0.0f), 18.0f) };
+}
+
 juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 {
     const auto rootHz = noteToFrequency ((double) root);
@@ -112,73 +140,179 @@ juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
     return text;
 }
 
-void VorlDisplay::paint (juce::Graphics& g)
+void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame) const
 {
-    ++paints;
-    shown = readInputs();
-    painted = true;
+    frame.in = in;
+    frame.width = getWidth();
+    frame.height = getHeight();
 
-    const auto root = shown.pitch;
-    const auto chord = shown.chord;
-    const auto fb = shown.feedback;
-    const auto damp = shown.damping;
-    const auto depth = shown.lfoDepth;
-    const auto lfo = std::sin (shown.lfoPhase);
+    const auto plot = plotFor ((float) frame.width, (float) frame.height);
+    const auto c = clampChordIndex (in.chord);
+    const auto fb = in.feedback, damp = in.damping;
+    const auto lfo = std::sin (in.lfoPhase);
+    const auto lfoRatio = std::pow (2.0, (double) lfo * (double) in.lfoDepth / 12.0);
+    const auto heightScale = std::abs (fb) * 0.8f + 0.2f;
 
-    const auto W = (float) getWidth(), H = (float) getHeight();
+    frame.combs = getChordCombCount (c);
+    frame.negative = fb < 0.0f;
+    frame.topWidth = 3.0f + 7.0f * damp;
+    frame.bottomWidth = frame.topWidth * damp;
 
-    // What lies beneath shows through the rounded corners and, where the rasteriser leaves an edge
-    // a shade short of opaque, along the edges; the fill below covers everything inside them.
-    if (backdrop != nullptr)
+    for (int j = 0; j < (int) frame.teeth.size(); ++j)
     {
-        constexpr int corner = 8, edge = 2;
-        juce::RectangleList<int> border (getLocalBounds());
-        border.subtract (getLocalBounds().reduced (edge));
-        for (auto x : { 0, getWidth() - corner })
-            for (auto y : { 0, getHeight() - corner })
-                border.add ({ x, y, corner, corner });
+        auto& count = frame.teeth[(size_t) j];
+        count = 0;
 
-        juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (border))
-            backdrop (g);
+        if (j >= frame.combs)
+            continue;
+
+        const auto note = (float) getChordInterval (c, juce::jmin (j, 3)) + in.pitch;
+        const auto fj = noteToFrequency ((double) note) * lfoRatio;
+        const auto rowY = firstRowY + rowSpacing * (float) j;
+        const auto toothBase = (plot.bottom - rowY - 8.0f) * heightScale;
+
+        for (int k = 1; k <= maxTeethPerComb; ++k)
+        {
+            const auto freq = toothFrequency (k, fj, fb);
+
+            if (freq > maxFrequency)
+                break;
+
+            frame.x[(size_t) j][(size_t) count] = xForFrequency (freq, plot.width);
+            frame.length[(size_t) j][(size_t) count] = toothLength (freq, damp, toothBase);
+            ++count;
+        }
     }
+
+    const auto sameCaption = previous.width >= 0 && ! (in.pitch < previous.in.pitch || in.pitch > previous.in.pitch)
+                             && in.chord == previous.in.chord && frame.negative == previous.negative;
+    frame.caption = sameCaption ? previous.caption : captionFor (in.pitch, in.chord, fb);
+}
+
+juce::Rectangle<int> VorlDisplay::toothBounds (const Frame& frame, int comb, int tooth) noexcept
+{
+    const auto rowY = firstRowY + rowSpacing * (float) comb;
+    const auto x = frame.x[(size_t) comb][(size_t) tooth];
+    const auto tip = rowY + frame.length[(size_t) comb][(size_t) tooth];
+    const auto half = juce::jmax (frame.topWidth, frame.bottomWidth) / 2.0f;
+
+    return juce::Rectangle<float>::leftTopRightBottom (x - half, juce::jmin (rowY, tip), x + half, juce::jmax (rowY, tip))
+        .getSmallestIntegerContainer()
+        .expanded (1);
+}
+
+juce::Rectangle<int> VorlDisplay::barBounds (const Frame& frame, int comb) noexcept
+{
+    const auto rowY = firstRowY + rowSpacing * (float) comb;
+    const auto plot = plotFor ((float) frame.width, (float) frame.height);
+    return juce::Rectangle<float> (12.0f, rowY - 7.0f, plot.width + 8.0f, 12.0f).getSmallestIntegerContainer().expanded (1);
+}
+
+void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas)
+{
+    if (before.width != after.width || before.height != after.height)
+    {
+        areas.addWithoutMerging ({ 0, 0, after.width, after.height });
+        return;
+    }
+
+    auto same = [] (float a, float b) { return ! (a < b || a > b); };
+
+    // A bar comes or goes with its comb; the handle and the bars never move.
+    for (int j = 0; j < (int) after.teeth.size(); ++j)
+        if ((j < before.combs) != (j < after.combs))
+            areas.addWithoutMerging (barBounds (after, j));
+
+    // A tooth looks the same when its place, its length, the teeth's widths and their colour are.
+    const auto sameLook =
+        before.negative == after.negative && same (before.topWidth, after.topWidth) && same (before.bottomWidth, after.bottomWidth);
+
+    for (int j = 0; j < (int) after.teeth.size(); ++j)
+    {
+        const auto was = before.teeth[(size_t) j], is = after.teeth[(size_t) j];
+
+        for (int k = 0; k < juce::jmax (was, is); ++k)
+        {
+            if (k < was && k < is)
+            {
+                if (sameLook && same (before.x[(size_t) j][(size_t) k], after.x[(size_t) j][(size_t) k])
+                    && same (before.length[(size_t) j][(size_t) k], after.length[(size_t) j][(size_t) k]))
+                    continue;
+
+                // A tooth that moved a little is one area from where it was to where it is.
+                const auto from = toothBounds (before, j, k), to = toothBounds (after, j, k);
+                if (from.expanded (2).intersects (to))
+                {
+                    areas.addWithoutMerging (from.getUnion (to));
+                }
+                else
+                {
+                    areas.addWithoutMerging (from);
+                    areas.addWithoutMerging (to);
+                }
+            }
+            else
+            {
+                areas.addWithoutMerging (k < was ? toothBounds (before, j, k) : toothBounds (after, j, k));
+            }
+        }
+    }
+
+    // The text may reach a little beyond its box.
+    if (before.caption != after.caption)
+        areas.addWithoutMerging (captionArea ((float) after.width, (float) after.height).getSmallestIntegerContainer().expanded (4));
+}
+
+void VorlDisplay::paintStill (juce::Graphics& g) const
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
 
     g.setColour (juce::Colour (0xff0a0c10));
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
     g.setFont (font);
 
     const auto plot = plotFor (W, H);
-    const auto plotW = plot.width, plotBottom = plot.bottom, rowH = plot.labelRowHeight;
-
-    auto xOf = [plotW] (double f) { return xForFrequency (f, plotW); };
 
     for (int i = 0; i < (int) std::size (gridFrequencies); ++i)
     {
-        const auto x = xOf (gridFrequencies[i]);
+        const auto x = xForFrequency (gridFrequencies[i], plot.width);
 
-        if (plotBottom > plotTop)
+        if (plot.bottom > plotTop)
         {
             g.setColour (Palette::dim.withAlpha ((juce::uint8) 31));
-            g.drawVerticalLine ((int) x, plotTop, plotBottom);
+            g.drawVerticalLine ((int) x, plotTop, plot.bottom);
         }
 
         g.setColour (Palette::dim);
-        g.drawText (gridLabels[i], juce::Rectangle<float> (x - 24.0f, plotBottom, 48.0f, rowH), juce::Justification::centred, true);
+        g.drawText (gridLabels[i], juce::Rectangle<float> (x - 24.0f, plot.bottom, 48.0f, plot.labelRowHeight),
+                    juce::Justification::centred, true);
+    }
+}
+
+void VorlDisplay::paint (juce::Graphics& g)
+{
+    ++paints;
+
+    if (shown.width != getWidth() || shown.height != getHeight())
+    {
+        layOut (readInputs(), shown, next);
+        std::swap (shown, next);
     }
 
-    const auto c = clampChordIndex (chord);
-    const auto n = getChordCombCount (c);
-    const auto lfoRatio = std::pow (2.0, (double) lfo * (double) depth / 12.0);
-    const auto baseColour = fb < 0.0f ? Palette::warn : Palette::accentBright;
-    const auto heightScale = std::abs (fb) * 0.8f + 0.2f;
-    const auto topWidth = 3.0f + 7.0f * damp;
-    const auto bottomWidth = topWidth * damp;
+    // The still parts come from the owner's picture of them when it has one.
+    if (backdrop != nullptr)
+        backdrop (g);
+    else
+        paintStill (g);
+
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto plotW = plotFor (W, H).width;
+    const auto baseColour = shown.negative ? Palette::warn : Palette::accentBright;
+    const auto topWidth = shown.topWidth, bottomWidth = shown.bottomWidth;
 
     // From the highest comb down, so the root is drawn last, over the others.
-    for (int j = n - 1; j >= 0; --j)
+    for (int j = shown.combs - 1; j >= 0; --j)
     {
-        const auto note = (float) getChordInterval (c, juce::jmin (j, 3)) + root;
-        const auto fj = noteToFrequency ((double) note) * lfoRatio;
         const auto rowY = firstRowY + rowSpacing * (float) j;
         const auto colour = baseColour.withRotatedHue (0.06f * (float) j).withAlpha ((juce::uint8) (j == 0 ? 255 : 140));
 
@@ -193,17 +327,15 @@ void VorlDisplay::paint (juce::Graphics& g)
         g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
 
         g.setColour (colour);
-        const auto toothBase = (plotBottom - rowY - 8.0f) * heightScale;
 
-        for (int k = 1; k <= maxTeethPerComb; ++k)
+        for (int k = 0; k < shown.teeth[(size_t) j]; ++k)
         {
-            const auto freq = toothFrequency (k, fj, fb);
+            // Teeth wholly outside what is being repainted would draw nothing.
+            if (! g.clipRegionIntersects (toothBounds (shown, j, k)))
+                continue;
 
-            if (freq > maxFrequency)
-                break;
-
-            const auto x = xOf (freq);
-            const auto len = toothLength (freq, damp, toothBase);
+            const auto x = shown.x[(size_t) j][(size_t) k];
+            const auto len = shown.length[(size_t) j][(size_t) k];
 
             tooth.clear(); // keeps its storage
             tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
@@ -215,21 +347,9 @@ void VorlDisplay::paint (juce::Graphics& g)
         }
     }
 
-    if (root < captionRoot || root > captionRoot || chord != captionChord || (fb < 0.0f) != captionNegative)
-    {
-        captionRoot = root;
-        captionChord = chord;
-        captionNegative = fb < 0.0f;
-        caption = captionFor (root, chord, fb);
-    }
-
     g.setFont (captionFont);
     g.setColour (Palette::text);
-    const auto captionX = W / 2.0f + 26.0f;
-    g.drawText (caption,
-                juce::Rectangle<float> (captionX, 8.0f, juce::jmax (juce::jmax (W - 28.0f, 0.0f) + 14.0f - captionX, 0.0f),
-                                        juce::jmin (juce::jmax (H - 16.0f, 0.0f), 18.0f)),
-                juce::Justification::centredLeft, true);
+    g.drawText (shown.caption, captionArea (W, H), juce::Justification::centredLeft, true);
 }
 
 // Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture.

@@ -10,9 +10,11 @@ class VantrelVorlProcessor;
 // resonances on a linear 0 ... 2400 Hz axis, swaying with the LFO. Dragging it sideways retunes the
 // root note in semitone steps. Everything is read from the parameters at paint time.
 //
-// The owner calls refresh() on every tick of its timer; the display asks to be painted only when
-// something it shows has changed since it was last painted (a parameter it reads, or the LFO's
-// phase while the LFO has depth).
+// The owner calls refresh() on every tick of its timer. The display then reads the parameters and
+// the LFO's phase, works out where its moving parts (the teeth, the bars, the caption) now stand,
+// and asks to repaint only where they differ from what it last asked to show: the old and new
+// places of the teeth that moved, and the caption when its text changed. A paint draws that state,
+// so whatever part of it the window repaints matches the rest of the picture.
 class VorlDisplay : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -21,10 +23,15 @@ public:
 
     void refresh();
 
-    // What lies beneath the display's rounded corners, drawn in the display's coordinates. Once
-    // given, the display paints its whole bounds and is opaque, so a repaint of the display does
-    // not repaint its parent.
+    // Everything beneath the display's moving parts, drawn in the display's coordinates: what lies
+    // under its rounded corners with paintStill() drawn over it. The owner draws that once per size
+    // and scale (into an image, say); the display then paints only what moves over it. Once given,
+    // the display paints its whole bounds and is opaque, so a repaint of the display does not
+    // repaint its parent.
     void setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop);
+
+    // The parts that change only with the size: the plate, the grid and the axis labels.
+    void paintStill (juce::Graphics&) const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -64,6 +71,9 @@ public:
     // The caption text for a root note, its chord index and the feedback sign.
     static juce::String captionFor (float root, int chord, float feedback);
 
+    // Where the caption is drawn in a display of this size.
+    static juce::Rectangle<float> captionArea (float width, float height) noexcept;
+
 private:
     // The inputs of one picture.
     struct Inputs
@@ -77,26 +87,47 @@ private:
 
     Inputs readInputs() const noexcept;
 
+    // Where everything that moves stands in one picture: the inputs it was worked out from, the
+    // size, and each comb's teeth (their places and lengths), colours and caption.
+    struct Frame
+    {
+        Inputs in;
+        int width = -1, height = -1;
+        int combs = 0;
+        bool negative = false;
+        float topWidth = 0.0f, bottomWidth = 0.0f;
+        std::array<int, 4> teeth {};
+        std::array<std::array<float, maxTeethPerComb>, 4> x {}, length {};
+        juce::String caption;
+    };
+
+    // Works out `frame` for these inputs at the display's current size; `previous` lends its
+    // caption when the caption's inputs are unchanged.
+    void layOut (const Inputs&, const Frame& previous, Frame& frame) const;
+
+    // The areas that look different in `after` than in `before`.
+    static void addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas);
+    static juce::Rectangle<int> toothBounds (const Frame&, int comb, int tooth) noexcept;
+    static juce::Rectangle<int> barBounds (const Frame&, int comb) noexcept;
+
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
 
     std::function<void (juce::Graphics&)> backdrop;
-    Inputs shown;
-    bool painted = false;
     int paints = 0;
 
-    // The picture is rebuilt about 30 times a second, so what does not change from one paint to
-    // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the
-    // caption (rebuilt when its inputs change) and the tooth outline's storage.
+    // `shown` is what the display paints and what its last repaint requests were for; `next` is
+    // where a tick works out the new state before the two are swapped.
+    Frame shown, next;
+    juce::RectangleList<int> changed;
+
+    // The picture is repainted up to 30 times a second, so what does not change from one paint to
+    // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the caption
+    // (rebuilt when its inputs change) and the tooth outline's storage.
     juce::StringArray gridLabels;
     juce::ColourGradient handleGradient;
     std::array<juce::ColourGradient, 4> barGradients;
     juce::Path tooth;
-
-    juce::String caption;
-    float captionRoot = -1.0f;
-    int captionChord = -1;
-    bool captionNegative = false;
 
     friend struct EditorInspector;
 

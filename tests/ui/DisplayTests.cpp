@@ -37,7 +37,12 @@ namespace
 
         float raw (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
 
-        juce::Image paint() { return pixels::render (display); }
+        // As the editor's timer does before the window paints.
+        juce::Image paint()
+        {
+            display.refresh();
+            return pixels::render (display);
+        }
 
         // Columns of a row covered by tooth colour, grouped into runs: one run per tooth crossing it.
         struct Run

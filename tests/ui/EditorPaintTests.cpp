@@ -43,6 +43,7 @@ namespace
         EditorInspector inside { *editor };
         RepaintRecorder* recorder = nullptr;
         juce::Image screen;
+        float screenScale = 1.0f;
 
         void setRaw (const juce::String& id, float value)
         {
@@ -50,30 +51,46 @@ namespace
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        // Opens the editor at a size on a "screen" painted whole once.
-        void open (int width, int height)
+        // Opens the editor at a size on a "screen" painted whole once, at a desktop scale.
+        void open (int width, int height, float desktopScale = 1.0f)
         {
+            screenScale = desktopScale;
             editor->setSize (width, height);
             editor->setVisible (true);
             recorder = new RepaintRecorder (*editor);
             editor->setCachedComponentImage (recorder); // owned by the editor
-            screen = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
             recorder->dirty.add (editor->getLocalBounds());
             flush();
         }
 
-        // Paints what was asked for into the screen, as a window's peer does on its next frame.
+        // Paints what was asked for into the screen, as a window's peer does on its next frame:
+        // each area scaled to the physical pixels that cover it, cleared, and painted over.
         void flush()
         {
             if (recorder->dirty.isEmpty())
                 return;
+
+            const auto width = juce::roundToInt ((float) editor->getWidth() * screenScale);
+            const auto height = juce::roundToInt ((float) editor->getHeight() * screenScale);
+            if (screen.getWidth() != width || screen.getHeight() != height)
+                screen = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+            juce::RectangleList<int> physical;
             for (const auto& area : recorder->dirty)
+                physical.add ((area.toFloat() * screenScale).getSmallestIntegerContainer().getIntersection (screen.getBounds()));
+            for (const auto& area : physical)
                 screen.clear (area); // nothing may rely on what was there before
+
             juce::Graphics g (screen);
-            if (g.reduceClipRegion (recorder->dirty))
+            if (g.reduceClipRegion (physical))
+            {
+                g.addTransform (juce::AffineTransform::scale (screenScale));
                 editor->paintEntireComponent (g, true);
+            }
             recorder->dirty.clear();
         }
+
+        juce::Image fullRepaint() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, screenScale); }
 
         void tickAndFlush()
         {
@@ -185,17 +202,32 @@ TEST_F (EditorPaintTest, WithNothingChangingASecondOfTicksPaintsNothing)
     EXPECT_EQ (after.background, before.background);
 }
 
-TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheDisplayAndAtDepthZeroNothing)
+TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheTeethAndAtDepthZeroNothing)
 {
     setRaw (ParamIDs::lfoDepth, 100.0f);
     open (1600, 1000);
     const auto before = counts();
+    const auto displayBounds = inside.display().getBounds();
+
+    // Everything a moving tooth can cover: from its bar's centre line down to the plot's bottom.
+    const auto plot = VorlDisplay::plotFor ((float) displayBounds.getWidth(), (float) displayBounds.getHeight());
+    const auto teethBand =
+        juce::Rectangle<int> (0, 46 - 1, displayBounds.getWidth(), (int) plot.bottom - 46 + 2) + displayBounds.getPosition();
 
     for (int i = 0; i < 30; ++i)
     {
         processor.displayLfoPhase = 0.2f * (float) (i + 1);
         inside.tick();
-        EXPECT_EQ (recorder->dirty.getBounds(), inside.display().getBounds()) << i;
+        const auto asked = recorder->dirty;
+        EXPECT_TRUE (teethBand.contains (asked.getBounds())) << i << ": " << asked.getBounds().toString();
+
+        // The default A3 comb has ten teeth below 2400 Hz; a step of the phase moves each a few
+        // pixels, so a frame asks for a small part of the display.
+        int area = 0;
+        for (const auto& r : asked)
+            area += r.getWidth() * r.getHeight();
+        EXPECT_GT (area, 0) << i;
+        EXPECT_LT (area, displayBounds.getWidth() * displayBounds.getHeight() / 10) << i;
         flush();
     }
 
@@ -216,6 +248,77 @@ TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheDisplayAndAtDepthZeroNothing)
         tickAndFlush();
     }
     EXPECT_EQ (counts().display, atZero.display);
+}
+
+// Which areas of the display a tick asks for after each kind of change (in the display's
+// coordinates): the moving teeth's old and new places, the caption when its text changes, the bars
+// that come or go with a chord, and nothing at all when only the meters move.
+TEST_F (EditorPaintTest, ATickAsksOnlyForTheAreasThatChanged)
+{
+    setRaw (ParamIDs::lfoDepth, 100.0f);
+    processor.displayLfoPhase = 0.3f;
+    open (980, 600);
+    inside.tick();
+    flush();
+
+    const auto origin = inside.display().getPosition();
+    const auto size = inside.display().getLocalBounds();
+    const auto caption = VorlDisplay::captionArea ((float) size.getWidth(), (float) size.getHeight()).getSmallestIntegerContainer();
+    const auto plot = VorlDisplay::plotFor ((float) size.getWidth(), (float) size.getHeight());
+    auto bar = [&] (int comb) { return juce::Rectangle<int> (12, 46 + 16 * comb - 7, (int) plot.width + 8, 12); };
+
+    struct Change
+    {
+        const char* what;
+        std::function<void (EditorPaintTest&)> apply;
+        bool caption;
+        std::vector<int> newBars;
+    };
+
+    const Change changes[] = {
+        { "lfo phase", [] (EditorPaintTest& t) { t.processor.displayLfoPhase = 0.5f; }, false, {} },
+        { "fine", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::fine, 20.0f); }, true, {} },
+        { "damping", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::damping, 80.0f); }, false, {} },
+        { "feedback sign", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::feedback, -50.0f); }, true, {} },
+        { "chord MAYOR", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::chord, 2.0f); }, true, { 1, 2 } },
+        { "chord SEPTIMA", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::chord, 5.0f); }, true, { 3 } },
+        { "meters only",
+          [] (EditorPaintTest& t)
+          {
+              t.processor.levelLeftDb = -2.0f;
+              t.processor.levelRightDb = -20.0f;
+          },
+          false,
+          {} },
+    };
+
+    for (const auto& change : changes)
+    {
+        change.apply (*this);
+        inside.tick();
+
+        juce::RectangleList<int> asked;
+        for (const auto& r : recorder->dirty)
+            if (r.intersects (inside.display().getBounds()))
+                asked.add (r.getIntersection (inside.display().getBounds()) - origin);
+
+        const auto movesTeeth = juce::String (change.what) != "meters only";
+        EXPECT_EQ (! asked.isEmpty(), movesTeeth) << change.what;
+        EXPECT_EQ (asked.containsRectangle (caption), change.caption) << change.what;
+        EXPECT_EQ (asked.intersectsRectangle (caption), change.caption) << change.what;
+        for (auto comb : change.newBars)
+            EXPECT_TRUE (asked.containsRectangle (bar (comb))) << change.what << ", bar " << comb;
+        if (movesTeeth)
+        {
+            EXPECT_LT (asked.getBounds().getY(), plot.bottom) << change.what;
+        }
+        EXPECT_FALSE (asked.containsRectangle (size)) << change.what << ": the whole display";
+        flush();
+    }
+
+    // A new size repaints everything.
+    editor->setSize (1100, 700);
+    EXPECT_TRUE (recorder->dirty.containsRectangle (editor->getLocalBounds()));
 }
 
 TEST_F (EditorPaintTest, AMeterRepaintsOnlyWhenItsLitSegmentsChange)
@@ -248,54 +351,88 @@ TEST_F (EditorPaintTest, AMeterRepaintsOnlyWhenItsLitSegmentsChange)
 }
 
 // After every change and one tick, the screen (painted only where repaints were asked for) must
-// be the picture a full repaint gives.
+// be the picture a full repaint gives, at every desktop scale.
 TEST_F (EditorPaintTest, EveryChangeShowsOnTheNextTick)
 {
-    open (980, 600);
-
-    auto showsCurrentState = [this] (const char* what)
+    for (const auto desktopScale : { 1.0f, 1.5f, 2.0f })
     {
-        tickAndFlush();
-        const auto full = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        EXPECT_EQ (pixels::largestDifference (screen, full), 0) << what;
-    };
+        SCOPED_TRACE (desktopScale);
+        open (980, 600, desktopScale);
 
-    // Host automation of every parameter the display reads.
-    setRaw (ParamIDs::chord, 3.0f);
-    showsCurrentState ("chord automated");
-    setRaw (ParamIDs::feedback, -40.0f);
-    showsCurrentState ("feedback automated");
-    setRaw (ParamIDs::damping, 90.0f);
-    showsCurrentState ("damping automated");
-    setRaw (ParamIDs::fine, 30.0f);
-    showsCurrentState ("fine automated");
+        auto showsCurrentState = [this] (const char* what)
+        {
+            tickAndFlush();
+            const auto full = fullRepaint();
+            EXPECT_EQ (pixels::largestDifference (screen, full), 0)
+                << what << ", differing in " << pixels::differingArea (screen, full).toString();
+        };
 
-    // A knob turned by the user.
-    auto& note = inside.knobs().front()->slider;
-    note.setValue (note.getValue() + 5.0, juce::sendNotificationSync);
-    showsCurrentState ("note knob turned");
+        // Host automation of every parameter the display reads.
+        setRaw (ParamIDs::chord, 3.0f);
+        showsCurrentState ("chord automated");
+        setRaw (ParamIDs::feedback, -40.0f);
+        showsCurrentState ("feedback automated");
+        setRaw (ParamIDs::damping, 90.0f);
+        showsCurrentState ("damping automated");
+        setRaw (ParamIDs::fine, 30.0f);
+        showsCurrentState ("fine automated");
 
-    // A drag across the display.
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    auto& display = inside.display();
-    const juce::Point<float> press (300.0f, 150.0f);
-    auto event = [&] (float dx)
-    {
-        return juce::MouseEvent (source, press.translated (dx, 0.0f), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &display, &display,
-                                 juce::Time::getCurrentTime(), press, juce::Time::getCurrentTime(), 1, true);
-    };
-    const auto noteBefore = processor.parameters.note.load();
-    display.mouseDown (event (0.0f));
-    display.mouseDrag (event (45.0f));
-    display.mouseUp (event (45.0f));
-    EXPECT_EQ (processor.parameters.note.load(), noteBefore + 3.0f);
-    showsCurrentState ("display dragged");
+        // A knob turned by the user.
+        auto& note = inside.knobs().front()->slider;
+        note.setValue (note.getValue() + 5.0, juce::sendNotificationSync);
+        showsCurrentState ("note knob turned");
 
-    // The LFO moving, and the meters.
-    setRaw (ParamIDs::lfoDepth, 60.0f);
-    processor.displayLfoPhase = 2.0f;
-    showsCurrentState ("lfo moved");
-    processor.levelLeftDb = -3.0f;
-    processor.levelRightDb = -40.0f;
-    showsCurrentState ("meters moved");
+        // A drag across the display.
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        auto& display = inside.display();
+        const juce::Point<float> press (300.0f, 150.0f);
+        auto event = [&] (float dx)
+        {
+            return juce::MouseEvent (source, press.translated (dx, 0.0f), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &display, &display,
+                                     juce::Time::getCurrentTime(), press, juce::Time::getCurrentTime(), 1, true);
+        };
+        const auto noteBefore = processor.parameters.note.load();
+        display.mouseDown (event (0.0f));
+        display.mouseDrag (event (45.0f));
+        display.mouseUp (event (45.0f));
+        EXPECT_EQ (processor.parameters.note.load(), noteBefore + 3.0f);
+        showsCurrentState ("display dragged");
+
+        // The LFO sweeping: small steps, a step across the picture, back to rest.
+        setRaw (ParamIDs::lfoDepth, 60.0f);
+        for (const auto phase : { 2.0f, 2.1f, 2.25f, 4.7f, 1.6f })
+        {
+            processor.displayLfoPhase = phase;
+            showsCurrentState ("lfo moved");
+        }
+
+        // A chord with more combs, then fewer, while the LFO runs.
+        setRaw (ParamIDs::chord, 5.0f);
+        processor.displayLfoPhase = 1.0f;
+        showsCurrentState ("chord with four combs");
+        setRaw (ParamIDs::chord, 0.0f);
+        processor.displayLfoPhase = 1.1f;
+        showsCurrentState ("chord with one comb");
+        setRaw (ParamIDs::feedback, 70.0f);
+        showsCurrentState ("feedback positive again");
+
+        // Resized, and the LFO moving on at the new size (even, so that the snapshot's scale is the
+        // screen's on both axes).
+        editor->setSize (1240, 780);
+        showsCurrentState ("resized");
+        processor.displayLfoPhase = 1.3f;
+        showsCurrentState ("lfo moved after the resize");
+
+        processor.levelLeftDb = -3.0f;
+        processor.levelRightDb = -40.0f;
+        showsCurrentState ("meters moved");
+
+        // Back to the opening state for the next scale.
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        processor.displayLfoPhase = 0.0f;
+        processor.levelLeftDb = -100.0f;
+        processor.levelRightDb = -100.0f;
+        showsCurrentState ("defaults");
+    }
 }
