@@ -6,7 +6,10 @@
 #   - a table of renders is bit-identical to the Linux bundle's renders of the same input;
 #   - the host-level tests, built for Windows, pass;
 #   - Steinberg's validator (-e) and pluginval (strictness 10) pass on the module;
-#   - the editor's snapshots at 860x540, 980x600 and 1600x1000 show what the Linux snapshots show.
+#   - the editor's snapshots at 860x540, 980x600 and 1600x1000 show what the Linux snapshots show;
+#   - so do its snapshots on a desktop scaled to 150 % (860x540, 980x600, 1600x1000) and 200 %
+#     (980x600, 1600x1000), against Linux snapshots on an X server at the same scale, and the
+#     comparison rejects an editor left at 100 % and texts drawn at their unscaled size.
 # Every check runs; the script fails if any failed. Needs the Linux build (scripts/test.sh, tree
 # build/ or VORL_BUILD_DIR) and the Windows build (scripts/build-windows.sh, tree build-windows/ or
 # VORL_WINDOWS_BUILD_DIR); the checkers come from ../shared/tools (or VORL_TOOLS_DIR).
@@ -39,14 +42,15 @@ mkdir -p "$out"
 
 # One virtual X server for the whole run. Wine's desktop process is started by the first Windows
 # program and stays with the Wine server, bound to the X display it started on; every program of
-# the run must see that same display, or windows are clipped to a default 1024x768 desktop.
+# the run must see that same display, or windows are clipped to a default 1024x768 desktop. The
+# screen holds the largest editor at 200 % (3200x2000).
 for n in $(seq 90 140); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
         display=":$n"
         break
     fi
 done
-Xvfb "$display" -screen 0 1700x1100x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 3400x2200x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X${display#:}" ] && break
@@ -59,8 +63,15 @@ export DISPLAY=$display
 export WINEPREFIX=$windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -k 2> /dev/null || true
 wineserver -p 2> /dev/null || true
-trap 'wineserver -k 2> /dev/null || true; kill "$xvfb_pid" 2> /dev/null || true' EXIT
+# The desktop's scale as Windows programs see it, in dots per inch (96 is 100 %, 144 is 150 %).
+# Wine reads the user's LogPixels (HKCU\Control Panel\Desktop, ahead of the machine's font
+# setting) as each program starts: a change needs no new Wine server, and every API answers it
+# (GetDeviceCaps' LOGPIXELSX, GetDpiForSystem, GetDpiForMonitor). The run starts and ends at 96,
+# whatever an interrupted run left in the prefix.
+desktop_dpi() { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null 2>&1; }
+trap 'desktop_dpi 96 || true; wineserver -k 2> /dev/null || true; kill "$xvfb_pid" 2> /dev/null || true' EXIT
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix on first use
+desktop_dpi 96
 winpath() { winepath -w "$1" 2> /dev/null; }
 checks="$root/tests/windows/checks.py"
 
@@ -184,10 +195,52 @@ for size in 860x540 980x600 1600x1000; do
         "$linux_vorl" snapshot "$out/editor-$size-linux.png" --bundle "$linux_bundle" --size "$size" "${state[@]}"
         wine "$vorl_exe" snapshot "$(winpath "$out/editor-$size-windows.png")" --bundle "$(winpath "$module")" \
             --size "$size" "${state[@]}"
-        python3 "$checks" same-editor "$out/editor-$size-linux.png" "$out/editor-$size-windows.png"
+        python3 "$checks" same-editor "$out/editor-$size-linux.png" "$out/editor-$size-windows.png" "$size"
     }
     check "editor at $size: same layout, text size and lit meters as on Linux" snapshot_pair
 done
+
+# On a scaled desktop the editor opens at its size times the scale, texts and all. The Linux
+# picture comes from an X server of its own whose resources say that scale (Xft.dpi).
+for row in "144 150 1.5 860x540" "144 150 1.5 980x600" "144 150 1.5 1600x1000" "192 200 2 980x600" "192 200 2 1600x1000"; do
+    read -r dpi percent scale size <<< "$row"
+    scaled_pair() {
+        local name=editor-$size-at-$percent
+        sh "$root/tests/window/at-dpi.sh" "$dpi" "$linux_vorl" snapshot "$out/$name-linux.png" --bundle "$linux_bundle" \
+            --size "$size" "${state[@]}"
+        desktop_dpi "$dpi"
+        wine "$vorl_exe" snapshot "$(winpath "$out/$name-windows.png")" --bundle "$(winpath "$module")" \
+            --size "$size" "${state[@]}"
+        python3 "$checks" same-editor "$out/$name-linux.png" "$out/$name-windows.png" "$size" "$scale"
+    }
+    check "editor at $size on a $percent % desktop (LogPixels $dpi): at $percent %, as on Linux at Xft.dpi $dpi" scaled_pair
+done
+desktop_dpi 96
+
+# The comparison at 150 % fails the two ways a Windows editor could miss the scale: the editor left
+# at 100 % (the snapshot taken at 96 dpi above), and the window at 150 % with every text the check
+# measures as the editor draws it at 100 %.
+rejects_unscaled() {
+    local linux=$out/editor-980x600-at-150-linux.png got
+    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-windows.png" 980x600 1.5); then
+        echo "accepted the editor at 100 %: $got"
+        return 1
+    fi
+    echo "the editor at 100 %: $got"
+    grep -q "the Windows picture is 980x600, not the 1470x900" <<< "$got" || return 1
+
+    python3 "$checks" text-at-scale-1 "$out/editor-980x600-at-150-windows.png" "$out/editor-980x600-windows.png" 980x600 1.5 \
+        "$out/editor-980x600-at-150-text-at-100.png"
+    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-at-150-text-at-100.png" 980x600 1.5); then
+        echo "accepted the texts at 100 %: $got"
+        return 1
+    fi
+    echo "the texts at 100 %:"
+    echo "$got"
+    # Every one of the seven texts is found too short.
+    [ "$(grep -o "px tall on Windows, not the" <<< "$got" | wc -l)" -eq 7 ]
+}
+check "the comparison at 150 % rejects the editor left at 100 % and texts drawn at 100 %" rejects_unscaled
 
 # What Windows (here Wine) answers to the editor's two platform questions, for the record
 # (README "Platforms"); not a check.

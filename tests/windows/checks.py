@@ -4,15 +4,22 @@
     checks.py input OUT.wav RATE            a test input: impulses, a noise burst, a sweep, silence
     checks.py same-audio A.wav B.wav        exit 0 when the two files hold the same samples
     checks.py version-resource MODULE       prints the module's version strings as KEY=VALUE lines
-    checks.py same-editor LINUX.png WINDOWS.png
-                                            exit 0 when the Windows snapshot shows the editor as the
-                                            Linux one does (size, layout, text size, lit meters)
+    checks.py same-editor LINUX.png WINDOWS.png WxH [SCALE]
+                                            exit 0 when the Windows snapshot of the editor asked for
+                                            at WxH on a desktop at SCALE (1 unless given; 1.5 is
+                                            150 %) shows the editor as the Linux one does: size,
+                                            layout, text size, lit meters
+    checks.py text-at-scale-1 SCALED.png UNSCALED.png WxH SCALE OUT.png
+                                            a faulty picture for showing that same-editor sees it:
+                                            SCALED.png with each text it measures replaced by that
+                                            text as UNSCALED.png (the editor at scale 1) draws it
 
 Every failure prints one line that says what differs. Standard library only, plus ImageMagick's
-`convert` for reading PNG files.
+`identify` and `convert` for reading and writing PNG files.
 """
 
 import math
+import os
 import random
 import struct
 import subprocess
@@ -137,58 +144,93 @@ def pixel(img, x, y):
     return raw[i], raw[i + 1], raw[i + 2]
 
 
-def layout(w, h):
-    """Where the editor puts the texts the check measures, in points of its own size (the editor's
-    layout: fixed margins, the controls strip at the bottom, nine knob cells)."""
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'fonts')
+FACES = {'pixel face': 'VT323-Regular.ttf', 'label face': 'ChakraPetch-Regular.ttf'}
+
+
+def cap_height_fraction(path):
+    """A face's cap height as a fraction of its font height, which the framework takes to be the
+    line height by the file's hhea table (ascender - descender); the editor sizes its embedded faces
+    so that their capitals are that tall on every platform."""
+    data = open(path, 'rb').read()
+    tables = {}
+    for i in range(struct.unpack('>H', data[4:6])[0]):
+        entry = 12 + 16 * i
+        tables[data[entry:entry + 4]] = struct.unpack('>I', data[entry + 8:entry + 12])[0]
+    hhea, os2 = tables[b'hhea'], tables[b'OS/2']
+    ascender, descender = struct.unpack('>hh', data[hhea + 4:hhea + 8])
+    cap_height = struct.unpack('>h', data[os2 + 88:os2 + 90])[0]
+    return cap_height / (ascender - descender)
+
+
+def layout(w, h, scale):
+    """Where the editor puts the texts the check measures, for the editor at w x h points drawn at
+    `scale` pixels per point (the editor's layout: fixed margins, the controls strip at the bottom,
+    nine knob cells). Each text maps to its face, its font height in points, and the box in pixels
+    (x0, y0, x1, y1) that holds that text alone on its panel."""
     controls_top = h - 26 - 160
     strip_left, strip_width = 22 + 10 + 130 + 8, (w - 44 - 98 - 20) - 130 - 8
     cell = strip_width // 9
     knob = max(36, min(140 - 16 - 18, cell))
     slider_top = controls_top + 10 + 16 + (124 - (knob + 18)) // 2
-    return {
-        # caption: (x0, y0, x1, y1) of a box holding that text alone on its panel
-        'VORL (pixel face, 22)': (296, 26, 296 + 70, 64),
-        'the display caption (pixel face, 16)': (32 + (w - 162) // 2 + 26, 90 + 8, 32 + (w - 162) // 2 + 26 + 150, 90 + 26),
-        'COMB FILTER (pixel face, 15)': (w - 32 - 110, 26, w - 32, 64),
-        'ACORDE (pixel face, 14)': (34, controls_top + 10, 34 + 80, controls_top + 30),
-        'VANTREL VORL 0.1.0 (pixel face, 13)': (40, h - 19, 16 + 140, h - 3),
-        'NOTA (label face, 15)': (strip_left + 4, slider_top - 16, strip_left + cell - 4, slider_top),
-        'A3 (label face, 15)': (strip_left + (cell - max(56, knob)) // 2 + 2, slider_top + knob + 3,
-                               strip_left + (cell + max(56, knob)) // 2 - 2, slider_top + knob + 15),
+    texts = {
+        'VORL': ('pixel face', 22, (296, 26, 296 + 70, 64)),
+        'the display caption': ('pixel face', 16, (32 + (w - 162) // 2 + 26, 90 + 8, 32 + (w - 162) // 2 + 26 + 150, 90 + 26)),
+        'COMB FILTER': ('pixel face', 15, (w - 32 - 110, 26, w - 32, 64)),
+        'ACORDE': ('pixel face', 14, (34, controls_top + 10, 34 + 80, controls_top + 30)),
+        'VANTREL VORL 0.1.0': ('pixel face', 13, (40, h - 19, 16 + 140, h - 3)),
+        'NOTA': ('label face', 15, (strip_left + 4, slider_top - 16, strip_left + cell - 4, slider_top)),
+        'A3': ('label face', 15, (strip_left + (cell - max(56, knob)) // 2 + 2, slider_top + knob + 3,
+                                  strip_left + (cell + max(56, knob)) // 2 - 2, slider_top + knob + 15)),
     }
+    return {f'{name} ({face}, {height})': (face, height, (math.ceil(x0 * scale), math.ceil(y0 * scale),
+                                                        math.floor(x1 * scale), math.floor(y1 * scale)))
+            for name, (face, height, (x0, y0, x1, y1)) in texts.items()}
 
 
-def ink_height(img, box):
-    """The height of what is drawn in a box, against the box's own background (its most common
-    colour): the cap height of a line of capitals and digits."""
+def background(img, box):
+    """The most common colour in a box."""
     x0, y0, x1, y1 = box
     counts = {}
     for y in range(y0, y1):
         for x in range(x0, x1):
             p = pixel(img, x, y)
             counts[p] = counts.get(p, 0) + 1
-    bg = max(counts, key=counts.get)
+    return max(counts, key=counts.get)
+
+
+def ink_height(img, box):
+    """The height of what is drawn in a box, against the box's own background: the cap height of a
+    line of capitals and digits."""
+    x0, y0, x1, y1 = box
+    bg = background(img, box)
     rows = [y for y in range(y0, y1)
             if any(max(abs(a - b) for a, b in zip(pixel(img, x, y), bg)) > 60 for x in range(x0, x1))]
     return (rows[-1] - rows[0] + 1) if rows else 0
 
 
-def same_editor(linux_path, windows_path):
+def same_editor(linux_path, windows_path, size, scale):
+    """The two snapshots of the editor asked for at `size` (points) on a desktop at `scale`."""
     lin, win = load_rgb(linux_path), load_rgb(windows_path)
-    if lin[:2] != win[:2]:
-        fail(f'the sizes differ: Linux {lin[0]}x{lin[1]}, Windows {win[0]}x{win[1]}')
-    w, h = lin[0], lin[1]
+    w, h = size
+    # The host sizes the window as the framework rounds: to the nearest pixel, halves up.
+    expected = (math.floor(w * scale + 0.5), math.floor(h * scale + 0.5))
+    wrong = [f'the {name} picture is {img[0]}x{img[1]}'
+             for name, img in (('Linux', lin), ('Windows', win)) if img[:2] != expected]
+    if wrong:
+        fail(f'{", ".join(wrong)}, not the {expected[0]}x{expected[1]} of the editor at {w}x{h} drawn at {100 * scale:g} %')
+    pw, ph = expected
 
-    # Layout: in every 40-pixel tile the two pictures differ little on average. Text drawn by two
-    # different rasterisers differs at its edges; a part drawn elsewhere, left undrawn, or a stale
-    # picture of another size differs by far more.
+    # Layout: in every tile of 40 points the two pictures differ little on average. Text drawn by
+    # two different rasterisers differs at its edges; a part drawn elsewhere, left undrawn, or a
+    # stale picture of another size differs by far more.
     worst, where = 0.0, None
-    tile = 40
-    for ty in range(0, h, tile):
-        for tx in range(0, w, tile):
+    tile = max(1, round(40 * scale))
+    for ty in range(0, ph, tile):
+        for tx in range(0, pw, tile):
             total, count = 0, 0
-            for y in range(ty, min(h, ty + tile)):
-                for x in range(tx, min(w, tx + tile), 2):
+            for y in range(ty, min(ph, ty + tile)):
+                for x in range(tx, min(pw, tx + tile), 2):
                     a, b = pixel(lin, x, y), pixel(win, x, y)
                     total += sum(abs(p - q) for p, q in zip(a, b)) / 3
                     count += 1
@@ -200,18 +242,26 @@ def same_editor(linux_path, windows_path):
     if worst > 24:
         failures.append(f'the pictures differ in the tile at {where[0]},{where[1]} (mean difference {worst:.1f} of 255)')
 
-    # Text: the same cap height, within a pixel.
-    for name, box in layout(w, h).items():
+    # Text: on both platforms, capitals as tall as the face's cap height at the font's height times
+    # the scale (antialiasing may add a row at either edge), and the same cap height within a pixel.
+    # A text left at its unscaled size is a third or more too short at 150 %.
+    fractions = {face: cap_height_fraction(os.path.join(FONTS, file)) for face, file in FACES.items()}
+    for name, (face, height, box) in layout(w, h, scale).items():
         lh, wh = ink_height(lin, box), ink_height(win, box)
-        print(f'text {name}: cap height Linux {lh} px, Windows {wh} px')
-        if lh == 0 or abs(lh - wh) > 1:
+        cap = fractions[face] * height * scale
+        print(f'text {name}: cap height Linux {lh} px, Windows {wh} px (the face\'s capitals: {cap:.1f} px)')
+        for platform, got in (('Linux', lh), ('Windows', wh)):
+            if not cap - 1 <= got <= cap + 1.5:
+                failures.append(f'the text {name} is {got} px tall on {platform}, not the {cap:.1f} px of its capitals')
+        if abs(lh - wh) > 1:
             failures.append(f'the text {name} is {wh} px tall on Windows and {lh} px on Linux')
 
     # Meters: every meter pixel lit in the Linux picture (the accent, the yellow or the warning red
     # of a segment) is lit on Windows too.
     lit_colours = {(0xff, 0xc4, 0x6a), (0xff, 0xff, 0x00), (0xff, 0x5a, 0x36)}
-    meter_x0 = w - 22 - 90 + 14
-    lit = [(x, y) for y in range(80, h - 40) for x in range(meter_x0, w - 22 - 14) if pixel(lin, x, y) in lit_colours]
+    xs = range(round((w - 22 - 90 + 14) * scale), round((w - 22 - 14) * scale))
+    ys = range(round(80 * scale), round((h - 40) * scale))
+    lit = [(x, y) for y in ys for x in xs if pixel(lin, x, y) in lit_colours]
     dark = [(x, y) for x, y in lit if pixel(win, x, y) != pixel(lin, x, y)]
     print(f'meters: {len(lit)} lit pixels on Linux, {len(lit) - len(dark)} of them lit alike on Windows')
     if not lit:
@@ -223,6 +273,36 @@ def same_editor(linux_path, windows_path):
         fail('; '.join(failures))
 
 
+def text_at_scale_1(scaled_path, unscaled_path, size, scale, out_path):
+    """Writes SCALED with every text same-editor measures as UNSCALED draws it: each text's box
+    filled with its background, and the unscaled box's pixels set into it, centred vertically."""
+    w, h = size
+    scaled, unscaled = load_rgb(scaled_path), load_rgb(unscaled_path)
+    if unscaled[:2] != (w, h):
+        fail(f'{unscaled_path} is {unscaled[0]}x{unscaled[1]}, not {w}x{h}')
+    pw, ph, raw = scaled
+    out = bytearray(raw)
+    small, large = layout(w, h, 1), layout(w, h, scale)
+    for name, (_, _, (x0, y0, x1, y1)) in large.items():
+        bg = bytes(background(scaled, (x0, y0, x1, y1)))
+        for y in range(y0, y1):
+            out[3 * (y * pw + x0):3 * (y * pw + x1)] = bg * (x1 - x0)
+        sx0, sy0, sx1, sy1 = small[name][2]
+        top = y0 + ((y1 - y0) - (sy1 - sy0)) // 2
+        for row in range(sy1 - sy0):
+            at = 3 * ((top + row) * pw + x0)
+            out[at:at + 3 * (sx1 - sx0)] = unscaled[2][3 * ((sy0 + row) * w + sx0):3 * ((sy0 + row) * w + sx1)]
+    subprocess.run(['convert', '-size', f'{pw}x{ph}', '-depth', '8', 'rgb:-', out_path], input=bytes(out), check=True)
+
+
+def parse_size(text):
+    w, _, h = text.partition('x')
+    if not (w.isdigit() and h.isdigit()):
+        print(f'a size is WIDTHxHEIGHT, got {text!r}', file=sys.stderr)
+        sys.exit(2)
+    return int(w), int(h)
+
+
 def main():
     args = sys.argv[1:]
     if len(args) == 3 and args[0] == 'input':
@@ -231,8 +311,10 @@ def main():
         same_audio(args[1], args[2])
     elif len(args) == 2 and args[0] == 'version-resource':
         version_resource(args[1])
-    elif len(args) == 3 and args[0] == 'same-editor':
-        same_editor(args[1], args[2])
+    elif len(args) in (4, 5) and args[0] == 'same-editor':
+        same_editor(args[1], args[2], parse_size(args[3]), float(args[4]) if len(args) == 5 else 1.0)
+    elif len(args) == 6 and args[0] == 'text-at-scale-1':
+        text_at_scale_1(args[1], args[2], parse_size(args[3]), float(args[4]), args[5])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
