@@ -3,7 +3,8 @@
 // frequency), full damping (the widest teeth), the LFO at its lowest point at full depth (lowest
 // frequencies, most teeth), in the 1600 x 1000 editor. The editor repaints it about 30 times a
 // second, so a paint has 33 ms at most (the time column is per paint, in ms). The counters give
-// the heap allocations one paint makes and the display's size.
+// the heap allocations one paint makes and the display's size. Then one frame of the LFO sweeping,
+// painted as the window paints it: only what changed.
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
@@ -66,3 +67,104 @@ namespace
 }
 
 BENCHMARK (displayWorstCase)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+    // Collects the areas the editor and its children ask to repaint, as a window's peer does.
+    struct RepaintCollector : juce::CachedComponentImage
+    {
+        explicit RepaintCollector (juce::Component& c) : owner (c) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            dirty.add (owner.getLocalBounds());
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            dirty.add (area);
+            return true;
+        }
+        void releaseResources() override {}
+
+        juce::Component& owner;
+        juce::RectangleList<int> dirty;
+    };
+
+    // One frame of the LFO sweeping at full depth (0.4 Hz, the phase a 30th of a second further
+    // on each frame) in the 1600 x 1000 editor at a desktop scale: the editor's tick, then what it
+    // asked for painted into a window-sized image, as the window's peer paints it (cleared, then
+    // painted). The counter gives the share of the window's pixels a frame repaints.
+    void lfoFrame (benchmark::State& state)
+    {
+        const auto scale = (float) state.range (0) / 100.0f;
+
+        VantrelVorlProcessor processor;
+        auto* depth = processor.apvts.getParameter (ParamIDs::lfoDepth);
+        depth->setValueNotifyingHost (depth->convertTo0to1 (100.0f));
+        auto* feedback = processor.apvts.getParameter (ParamIDs::feedback);
+        feedback->setValueNotifyingHost (feedback->convertTo0to1 (90.0f));
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (1600, 1000);
+        editor->setVisible (true);
+        auto* collector = new RepaintCollector (*editor);
+        editor->setCachedComponentImage (collector); // owned by the editor
+
+        VorlDisplay* display = nullptr;
+        for (auto* child : editor->getChildren())
+            if (auto* d = dynamic_cast<VorlDisplay*> (child))
+                display = d;
+
+        if (display == nullptr)
+        {
+            state.SkipWithError ("the editor has no teeth display");
+            return;
+        }
+
+        juce::Image window (juce::Image::ARGB, juce::roundToInt (1600 * scale), juce::roundToInt (1000 * scale), true,
+                            juce::SoftwareImageType());
+        auto paintAsked = [&]
+        {
+            juce::RectangleList<int> physical;
+            for (const auto& area : collector->dirty)
+                physical.add ((area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (window.getBounds()));
+            collector->dirty.clear();
+
+            for (const auto& area : physical)
+                window.clear (area);
+
+            juce::Graphics g (window);
+            if (g.reduceClipRegion (physical))
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                editor->paintEntireComponent (g, true);
+            }
+            return physical;
+        };
+
+        collector->dirty.add (editor->getLocalBounds());
+        paintAsked();
+
+        const auto step = 0.4 * juce::MathConstants<double>::twoPi / 30.0;
+        double phase = 0.0;
+        double pixelsPainted = 0.0;
+        int frames = 0;
+
+        for (auto _ : state)
+        {
+            phase = std::fmod (phase + step, juce::MathConstants<double>::twoPi);
+            processor.displayLfoPhase.store ((float) phase);
+            display->refresh();
+
+            for (const auto& area : paintAsked())
+                pixelsPainted += (double) area.getWidth() * (double) area.getHeight();
+            ++frames;
+        }
+
+        state.counters["painted %"] = 100.0 * pixelsPainted / std::max (1, frames) / ((double) window.getWidth() * window.getHeight());
+    }
+}
+
+BENCHMARK (lfoFrame)->Unit (benchmark::kMillisecond)->ArgName ("scale%")->Arg (100)->Arg (150)->Arg (200);

@@ -29,7 +29,7 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     display.captionFont = lookAndFeel.getMonoFont (16.0f);
     display.setTooltip (
         juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
-    display.setBackdrop ([this] (juce::Graphics& g) { drawCachedBackground (g, display.getPosition()); });
+    display.setBackdrop ([this] (juce::Graphics& g, bool scattered) { drawCachedBackground (g, display.getPosition(), scattered); });
     addAndMakeVisible (display);
 
     setupKnob (noteKnob, ParamIDs::note, "NOTA", "Nota en la que resuena el peine (y sus arm\xc3\xb3nicos).");
@@ -138,14 +138,14 @@ void VantrelVorlEditor::resized()
 void VantrelVorlEditor::paint (juce::Graphics& g)
 {
     ++paints;
-    drawCachedBackground (g, {});
+    drawCachedBackground (g, {}, false);
 }
 
 // Draws the background as it lies under a child at `origin`, in the child's coordinates: the
 // faceplate with the display's plate, grid and labels on it. The image is painted with the same
 // transform the screen would get, and drawn back at one image pixel per screen pixel, so the pixels
 // are those of painting it directly.
-void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int> origin)
+void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int> origin, bool scattered)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
@@ -167,7 +167,21 @@ void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int
             display.paintStill (painter);
     }
 
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale).translated ((float) -origin.x, (float) -origin.y));
+    const auto toScreen = juce::AffineTransform::scale (1.0f / scale).translated ((float) -origin.x, (float) -origin.y);
+
+    // An image is drawn through a mask of the whole picture cut to what is being repainted, which
+    // for many small areas costs more than their pixels do; a rectangle filled with the image as its
+    // pattern is cut area by area, but copies each pixel more slowly. The pixels are the same.
+    if (scattered)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setFillType (juce::FillType (background, toScreen));
+        g.fillRect (g.getClipBounds());
+    }
+    else
+    {
+        g.drawImageTransformed (background, toScreen);
+    }
 }
 
 void VantrelVorlEditor::paintBackground (juce::Graphics& g)

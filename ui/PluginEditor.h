@@ -40,7 +40,7 @@ private:
 
     // Everything that depends only on the size: faceplate, panels, header pictures and captions.
     void paintBackground (juce::Graphics&);
-    void drawCachedBackground (juce::Graphics&, juce::Point<int> origin);
+    void drawCachedBackground (juce::Graphics&, juce::Point<int> origin, bool scattered);
 
     void setupKnob (Knob&, const juce::String& paramID, const juce::String& caption, const char* tooltipUtf8);
     static void layoutKnob (Knob&, juce::Rectangle<int> cell);

@@ -13,11 +13,19 @@ int VantrelLadderMeter::segmentHeight (int componentHeight) noexcept { return ju
 
 void VantrelLadderMeter::setLevelDb (float newLevelDb)
 {
-    const auto changed = litSegments (newLevelDb) != litSegments (levelDb);
+    const auto was = litSegments (levelDb), is = litSegments (newLevelDb);
     levelDb = newLevelDb;
 
-    if (changed)
-        repaint();
+    if (was != is)
+        repaint (segmentsArea (juce::jmin (was, is), juce::jmax (was, is), getWidth(), getHeight()));
+}
+
+juce::Rectangle<int> VantrelLadderMeter::segmentsArea (int first, int end, int width, int height) noexcept
+{
+    // Segment i spans `segment` rows from height + 1 - (i + 1) * (segment + 1), counted upwards.
+    const auto pitch = segmentHeight (height) + 1;
+    const auto top = height + 1 - end * pitch, bottom = height - first * pitch;
+    return juce::Rectangle<int>::leftTopRightBottom (0, top, width, bottom).getIntersection ({ width, height });
 }
 
 void VantrelLadderMeter::paint (juce::Graphics& g)

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // One channel's peak level as a ladder of 16 segments, 3 dB each from -48 dB to 0 dB. The owner
-// sets the level on every tick; the meter has no ballistics of its own, and it asks to be painted
-// only when the number of lit segments changes. It fills its bounds, so nothing beneath it is
+// sets the level on every tick; the meter has no ballistics of its own, and when the number of lit
+// segments changes it asks to repaint only the segments that turned on or off. It fills its bounds, so nothing beneath it is
 // painted with it.
 class VantrelLadderMeter : public juce::Component
 {
@@ -24,6 +24,9 @@ public:
 
     // The height of one segment at a component height; the pitch is one more.
     static int segmentHeight (int componentHeight) noexcept;
+
+    // Where segments first ... end - 1 (0 is the bottom one) lie in a meter of this size.
+    static juce::Rectangle<int> segmentsArea (int first, int end, int width, int height) noexcept;
 
 private:
     float levelDb = -100.0f;

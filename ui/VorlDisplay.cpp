@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -54,21 +55,23 @@ void VorlDisplay::refresh()
 
     layOut (in, shown, next);
     changed.clear();
-    addChangedAreas (shown, next, changed);
+    addChangedAreas (shown, next, changed, wholeTeeth);
+    addOverlappingTeeth (next, changed, wholeTeeth);
     std::swap (shown, next);
 
-    // The rasteriser gives a shape that reaches past the right edge of the painted area's bounds a
-    // trace of coverage in that edge's last column, so a bar or tooth cut there would differ by a
-    // level or two from a full repaint. A pixel of the right edge, where nothing but the plate is
-    // drawn, keeps that edge at the display's own.
+    // With what changed goes the display's last column, where only the plate is drawn: the painted
+    // area's bounding box then always ends at the display's right edge, beyond the bars and the
+    // handle (see paint), as it does when the whole display is painted.
     if (! changed.isEmpty())
-        changed.addWithoutMerging ({ getWidth() - 1, (int) firstRowY, 1, 1 });
+        changed.addWithoutMerging ({ getWidth() - 1, 0, 1, getHeight() });
+
+    scatteredRepaint = ! changed.containsRectangle (getLocalBounds());
 
     for (const auto& area : changed)
         repaint (area);
 }
 
-void VorlDisplay::setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop)
+void VorlDisplay::setBackdrop (Backdrop drawBackdrop)
 {
     backdrop = std::move (drawBackdrop);
     setOpaque (backdrop != nullptr);
@@ -208,9 +211,14 @@ juce::Rectangle<int> VorlDisplay::barBounds (const Frame& frame, int comb) noexc
     return juce::Rectangle<float> (12.0f, rowY - 7.0f, plot.width + 8.0f, 12.0f).getSmallestIntegerContainer().expanded (1);
 }
 
-void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas)
+void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas, ToothFlags& whole)
 {
-    if (before.width != after.width || before.height != after.height)
+    const auto resized = before.width != after.width || before.height != after.height;
+
+    for (auto& comb : whole)
+        comb.fill (resized);
+
+    if (resized)
     {
         areas.addWithoutMerging ({ 0, 0, after.width, after.height });
         return;
@@ -239,6 +247,8 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
                     && same (before.length[(size_t) j][(size_t) k], after.length[(size_t) j][(size_t) k]))
                     continue;
 
+                whole[(size_t) j][(size_t) k] = true;
+
                 // A tooth that moved a little is one area from where it was to where it is.
                 const auto from = toothBounds (before, j, k), to = toothBounds (after, j, k);
                 if (from.expanded (2).intersects (to))
@@ -254,6 +264,7 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
             else
             {
                 areas.addWithoutMerging (k < was ? toothBounds (before, j, k) : toothBounds (after, j, k));
+                whole[(size_t) j][(size_t) k] = k < is;
             }
         }
     }
@@ -261,6 +272,33 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
     // The text may reach a little beyond its box.
     if (before.caption != after.caption)
         areas.addWithoutMerging (captionArea ((float) after.width, (float) after.height).getSmallestIntegerContainer().expanded (4));
+}
+
+void VorlDisplay::addOverlappingTeeth (const Frame& frame, juce::RectangleList<int>& areas, ToothFlags& whole)
+{
+    // Teeth that stand close overlap, so an area asked for one can cut into its neighbour. A paint
+    // narrows the clip to each tooth's bounds, and the rasteriser draws a shape cut by the right
+    // edge of its clip a trace differently than a shape drawn whole; so a tooth the areas reach is
+    // repainted whole. Only teeth that did not change are looked at, which on most ticks is none.
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+
+        for (int j = 0; j < frame.combs; ++j)
+            for (int k = 0; k < frame.teeth[(size_t) j]; ++k)
+            {
+                if (whole[(size_t) j][(size_t) k])
+                    continue;
+
+                const auto bounds = toothBounds (frame, j, k);
+                if (areas.intersectsRectangle (bounds))
+                {
+                    areas.addWithoutMerging (bounds);
+                    whole[(size_t) j][(size_t) k] = true;
+                    grew = true;
+                }
+            }
+    }
 }
 
 void VorlDisplay::paintStill (juce::Graphics& g) const
@@ -289,6 +327,21 @@ void VorlDisplay::paintStill (juce::Graphics& g) const
     }
 }
 
+// Fills a shape that lies within `bounds`, with the clip first narrowed to `area` (which holds
+// them). The rasteriser works over the clip's bounding box for every shape, which for a frame's
+// scattered areas spans most of the display; narrowed, a shape costs about what its own pixels
+// cost. Shapes wholly outside what is being repainted are skipped.
+template <typename Fill>
+static void fillWithin (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> area, Fill&& fill)
+{
+    if (! g.clipRegionIntersects (bounds))
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (area))
+        fill();
+}
+
 void VorlDisplay::paint (juce::Graphics& g)
 {
     ++paints;
@@ -301,7 +354,7 @@ void VorlDisplay::paint (juce::Graphics& g)
 
     // The still parts come from the owner's picture of them when it has one.
     if (backdrop != nullptr)
-        backdrop (g);
+        backdrop (g, std::exchange (scatteredRepaint, false));
     else
         paintStill (g);
 
@@ -309,6 +362,14 @@ void VorlDisplay::paint (juce::Graphics& g)
     const auto plotW = plotFor (W, H).width;
     const auto baseColour = shown.negative ? Palette::warn : Palette::accentBright;
     const auto topWidth = shown.topWidth, bottomWidth = shown.bottomWidth;
+
+    // The handle and the bars stay put while the teeth move over them, so what is repainted cuts
+    // them. The rasteriser gives a shape that reaches past the right edge of its clip's bounding
+    // box a trace of coverage (a level or two) in that box's last column; their clip is therefore
+    // left open to the display's right edge, and refresh() asks for the display's last column with
+    // every change, so that the box always ends there, beyond them, as in a full repaint. A tooth
+    // is always repainted whole (see addOverlappingTeeth) and is clipped to its own bounds.
+    auto toTheRightEdge = [this] (juce::Rectangle<int> r) { return r.withRight (juce::jmax (r.getRight(), getWidth())); };
 
     // From the highest comb down, so the root is drawn last, over the others.
     for (int j = shown.combs - 1; j >= 0; --j)
@@ -319,31 +380,40 @@ void VorlDisplay::paint (juce::Graphics& g)
         if (j == 0)
         {
             const auto cx = plotLeft + plotW / 2.0f;
-            g.setGradientFill (handleGradient);
-            g.fillRoundedRectangle (cx - 5.0f, 0.0f, 10.0f, rowY, 3.0f);
+            const auto handle = juce::Rectangle<float> (cx - 5.0f, 0.0f, 10.0f, rowY);
+            fillWithin (g, handle.getSmallestIntegerContainer().expanded (1),
+                        toTheRightEdge (handle.getSmallestIntegerContainer().expanded (1)),
+                        [&]
+                        {
+                            g.setGradientFill (handleGradient);
+                            g.fillRoundedRectangle (handle, 3.0f);
+                        });
         }
 
-        g.setGradientFill (barGradients[(size_t) j]);
-        g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
-
-        g.setColour (colour);
+        fillWithin (g, barBounds (shown, j), toTheRightEdge (barBounds (shown, j)),
+                    [&]
+                    {
+                        g.setGradientFill (barGradients[(size_t) j]);
+                        g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
+                    });
 
         for (int k = 0; k < shown.teeth[(size_t) j]; ++k)
         {
-            // Teeth wholly outside what is being repainted would draw nothing.
-            if (! g.clipRegionIntersects (toothBounds (shown, j, k)))
-                continue;
+            fillWithin (g, toothBounds (shown, j, k), toothBounds (shown, j, k),
+                        [&]
+                        {
+                            const auto x = shown.x[(size_t) j][(size_t) k];
+                            const auto len = shown.length[(size_t) j][(size_t) k];
 
-            const auto x = shown.x[(size_t) j][(size_t) k];
-            const auto len = shown.length[(size_t) j][(size_t) k];
-
-            tooth.clear(); // keeps its storage
-            tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
-            tooth.lineTo (x + topWidth / 2.0f, rowY);
-            tooth.lineTo (x + bottomWidth / 2.0f, rowY + len);
-            tooth.lineTo (x - bottomWidth / 2.0f, rowY + len);
-            tooth.closeSubPath();
-            g.fillPath (tooth);
+                            tooth.clear(); // keeps its storage
+                            tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
+                            tooth.lineTo (x + topWidth / 2.0f, rowY);
+                            tooth.lineTo (x + bottomWidth / 2.0f, rowY + len);
+                            tooth.lineTo (x - bottomWidth / 2.0f, rowY + len);
+                            tooth.closeSubPath();
+                            g.setColour (colour);
+                            g.fillPath (tooth);
+                        });
         }
     }
 

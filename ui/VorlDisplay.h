@@ -25,10 +25,12 @@ public:
 
     // Everything beneath the display's moving parts, drawn in the display's coordinates: what lies
     // under its rounded corners with paintStill() drawn over it. The owner draws that once per size
-    // and scale (into an image, say); the display then paints only what moves over it. Once given,
-    // the display paints its whole bounds and is opaque, so a repaint of the display does not
-    // repaint its parent.
-    void setBackdrop (std::function<void (juce::Graphics&)> drawBackdrop);
+    // and scale (into an image, say); the display then paints only what moves over it. `scattered`
+    // says that what is being repainted is a tick's changed areas, many small pieces, for which
+    // copying pixels area by area beats masking one large image. Once given, the display paints its
+    // whole bounds and is opaque, so a repaint of the display does not repaint its parent.
+    using Backdrop = std::function<void (juce::Graphics&, bool scattered)>;
+    void setBackdrop (Backdrop drawBackdrop);
 
     // The parts that change only with the size: the plate, the grid and the axis labels.
     void paintStill (juce::Graphics&) const;
@@ -105,21 +107,30 @@ private:
     // caption when the caption's inputs are unchanged.
     void layOut (const Inputs&, const Frame& previous, Frame& frame) const;
 
-    // The areas that look different in `after` than in `before`.
-    static void addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas);
+    // For each tooth of a frame, whether it lies wholly inside the areas asked to be repainted.
+    using ToothFlags = std::array<std::array<bool, maxTeethPerComb>, 4>;
+
+    // The areas that look different in `after` than in `before`; flags the teeth of `after` they
+    // take in whole.
+    static void addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas, ToothFlags& whole);
+
+    // Adds the whole of every tooth of `frame` that the areas take in only in part, until none is.
+    static void addOverlappingTeeth (const Frame& frame, juce::RectangleList<int>& areas, ToothFlags& whole);
     static juce::Rectangle<int> toothBounds (const Frame&, int comb, int tooth) noexcept;
     static juce::Rectangle<int> barBounds (const Frame&, int comb) noexcept;
 
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
 
-    std::function<void (juce::Graphics&)> backdrop;
+    Backdrop backdrop;
+    bool scatteredRepaint = false; // the changed areas of a tick are waiting to be painted
     int paints = 0;
 
     // `shown` is what the display paints and what its last repaint requests were for; `next` is
     // where a tick works out the new state before the two are swapped.
     Frame shown, next;
     juce::RectangleList<int> changed;
+    ToothFlags wholeTeeth {};
 
     // The picture is repainted up to 30 times a second, so what does not change from one paint to
     // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the caption

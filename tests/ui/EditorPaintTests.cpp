@@ -210,6 +210,8 @@ TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheTeethAndAtDepthZeroNothing)
     const auto displayBounds = inside.display().getBounds();
 
     // Everything a moving tooth can cover: from its bar's centre line down to the plot's bottom.
+    // Besides, a frame asks for the display's last column, where only the plate is drawn.
+    const auto lastColumn = juce::Rectangle<int> (displayBounds.getRight() - 1, displayBounds.getY(), 1, displayBounds.getHeight());
     const auto plot = VorlDisplay::plotFor ((float) displayBounds.getWidth(), (float) displayBounds.getHeight());
     const auto teethBand =
         juce::Rectangle<int> (0, 46 - 1, displayBounds.getWidth(), (int) plot.bottom - 46 + 2) + displayBounds.getPosition();
@@ -218,7 +220,9 @@ TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheTeethAndAtDepthZeroNothing)
     {
         processor.displayLfoPhase = 0.2f * (float) (i + 1);
         inside.tick();
-        const auto asked = recorder->dirty;
+        auto asked = recorder->dirty;
+        EXPECT_TRUE (asked.containsRectangle (lastColumn)) << i;
+        asked.subtract (lastColumn);
         EXPECT_TRUE (teethBand.contains (asked.getBounds())) << i << ": " << asked.getBounds().toString();
 
         // The default A3 comb has ten teeth below 2400 Hz; a step of the phase moves each a few
@@ -321,32 +325,44 @@ TEST_F (EditorPaintTest, ATickAsksOnlyForTheAreasThatChanged)
     EXPECT_TRUE (recorder->dirty.containsRectangle (editor->getLocalBounds()));
 }
 
-TEST_F (EditorPaintTest, AMeterRepaintsOnlyWhenItsLitSegmentsChange)
+// A meter asks to repaint only when its count of lit segments changes, and then only the segments
+// that turned on or off; the screen then shows what a full repaint shows.
+TEST_F (EditorPaintTest, AMeterRepaintsOnlyTheSegmentsThatChanged)
 {
     open (980, 600);
-    const auto before = counts();
+    const auto meter = inside.meterLeft().getBounds();
+    const auto pitch = VantrelLadderMeter::segmentHeight (meter.getHeight()) + 1;
 
-    // -30 and -29 dB light 6 segments; -27 dB lights 7.
-    const std::pair<float, bool> levels[] = { { -30.0f, true }, { -29.0f, false }, { -29.5f, false }, { -27.0f, true }, { -27.0f, false } };
-    int expected = 0;
-    for (const auto& [level, repaints] : levels)
+    // From nothing lit: -30 and -29 dB light 6 segments, -27 dB lights 7, 0 dB all 16, -100 none.
+    struct Step
     {
-        processor.levelLeftDb = level;
+        float level;
+        int changedSegments;
+    };
+    const Step steps[] = { { -30.0f, 6 }, { -29.0f, 0 }, { -29.5f, 0 }, { -27.0f, 1 }, { -27.0f, 0 }, { 0.0f, 9 }, { -100.0f, 16 } };
+    for (const auto& step : steps)
+    {
+        const auto before = counts();
+        processor.levelLeftDb = step.level;
         inside.tick();
-        if (repaints)
+        if (step.changedSegments > 0)
         {
-            EXPECT_EQ (recorder->dirty.getBounds(), inside.meterLeft().getBounds()) << level;
-            ++expected;
+            // The segments' rows and the gaps between them, the full width of the meter.
+            const auto asked = recorder->dirty.getBounds();
+            EXPECT_TRUE (meter.contains (asked)) << step.level;
+            EXPECT_EQ (asked.getWidth(), meter.getWidth()) << step.level;
+            EXPECT_EQ (asked.getHeight(), step.changedSegments * pitch - 1) << step.level;
         }
         else
         {
-            EXPECT_TRUE (recorder->dirty.isEmpty()) << level;
+            EXPECT_TRUE (recorder->dirty.isEmpty()) << step.level;
         }
         flush();
+        EXPECT_EQ (counts().meters - before.meters, step.changedSegments > 0 ? 1 : 0) << step.level;
+        EXPECT_EQ (counts().editor, before.editor) << step.level;
+        EXPECT_EQ (pixels::largestDifference (screen, fullRepaint()), 0) << step.level;
     }
 
-    EXPECT_EQ (counts().meters - before.meters, expected);
-    EXPECT_EQ (counts().editor, before.editor);
     EXPECT_TRUE (inside.meterLeft().isOpaque());
 }
 
