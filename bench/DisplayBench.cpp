@@ -9,6 +9,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/RepaintRecorder.h"
 #include "ui/PluginEditor.h"
 #include "ui/VorlDisplay.h"
 
@@ -19,14 +20,24 @@
 
 namespace
 {
+    void setRaw (VantrelVorlProcessor& processor, const juce::String& id, float raw)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (raw));
+    }
+
+    VorlDisplay* findDisplay (juce::Component& editor)
+    {
+        for (auto* child : editor.getChildren())
+            if (auto* display = dynamic_cast<VorlDisplay*> (child))
+                return display;
+        return nullptr;
+    }
+
     void displayWorstCase (benchmark::State& state)
     {
         VantrelVorlProcessor processor;
-        auto set = [&] (const juce::String& id, float raw)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (raw));
-        };
+        auto set = [&] (const juce::String& id, float raw) { setRaw (processor, id, raw); };
         set (ParamIDs::chord, 5.0f);
         set (ParamIDs::note, 24.0f);
         set (ParamIDs::fine, -50.0f);
@@ -38,11 +49,7 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         editor->setSize (1600, 1000);
 
-        VorlDisplay* display = nullptr;
-        for (auto* child : editor->getChildren())
-            if (auto* d = dynamic_cast<VorlDisplay*> (child))
-                display = d;
-
+        auto* display = findDisplay (*editor);
         if (display == nullptr)
         {
             state.SkipWithError ("the editor has no teeth display");
@@ -70,28 +77,6 @@ BENCHMARK (displayWorstCase)->Unit (benchmark::kMillisecond);
 
 namespace
 {
-    // Collects the areas the editor and its children ask to repaint, as a window's peer does.
-    struct RepaintCollector : juce::CachedComponentImage
-    {
-        explicit RepaintCollector (juce::Component& c) : owner (c) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            dirty.add (owner.getLocalBounds());
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            dirty.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-
-        juce::Component& owner;
-        juce::RectangleList<int> dirty;
-    };
-
     // One frame of the LFO sweeping at full depth (0.4 Hz, the phase a 30th of a second further
     // on each frame) in the 1600 x 1000 editor at a desktop scale: the editor's tick, then what it
     // asked for painted into a window-sized image, as the window's peer paints it (cleared, then
@@ -101,22 +86,16 @@ namespace
         const auto scale = (float) state.range (0) / 100.0f;
 
         VantrelVorlProcessor processor;
-        auto* depth = processor.apvts.getParameter (ParamIDs::lfoDepth);
-        depth->setValueNotifyingHost (depth->convertTo0to1 (100.0f));
-        auto* feedback = processor.apvts.getParameter (ParamIDs::feedback);
-        feedback->setValueNotifyingHost (feedback->convertTo0to1 (90.0f));
+        setRaw (processor, ParamIDs::lfoDepth, 100.0f);
+        setRaw (processor, ParamIDs::feedback, 90.0f);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         editor->setSize (1600, 1000);
         editor->setVisible (true);
-        auto* collector = new RepaintCollector (*editor);
+        auto* collector = new RepaintRecorder (*editor);
         editor->setCachedComponentImage (collector); // owned by the editor
 
-        VorlDisplay* display = nullptr;
-        for (auto* child : editor->getChildren())
-            if (auto* d = dynamic_cast<VorlDisplay*> (child))
-                display = d;
-
+        auto* display = findDisplay (*editor);
         if (display == nullptr)
         {
             state.SkipWithError ("the editor has no teeth display");

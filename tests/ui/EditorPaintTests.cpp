@@ -7,6 +7,7 @@
 #include "plugin/PluginProcessor.h"
 #include "support/EditorInspector.h"
 #include "support/Pixels.h"
+#include "support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +15,6 @@
 
 namespace
 {
-    // Collects the areas the editor and its children ask to repaint, in the editor's coordinates.
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        explicit RepaintRecorder (juce::Component& c) : owner (c) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            dirty.add (owner.getLocalBounds());
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            dirty.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-
-        juce::Component& owner;
-        juce::RectangleList<int> dirty;
-    };
-
     struct EditorPaintTest : public ::testing::Test
     {
         VantrelVorlProcessor processor;
