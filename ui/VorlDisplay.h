@@ -8,7 +8,8 @@ class VantrelVorlProcessor;
 
 // The comb bank as the user hears it: a bar per comb of the chord, each with a row of teeth at its
 // resonances on a linear 0 ... 2400 Hz axis, swaying with the LFO. Dragging it sideways retunes the
-// root note in semitone steps. Everything is read from the parameters at paint time.
+// root note in semitone steps. Everything it shows is read from the parameters and the published
+// LFO phase; it holds no parameter state of its own.
 //
 // The owner calls refresh() on every tick of its timer. The display then reads the parameters and
 // the LFO's phase, works out where its moving parts (the teeth, the bars, the caption) now stand,
