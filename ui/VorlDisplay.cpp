@@ -55,6 +55,7 @@ void VorlDisplay::refresh()
 
     layOut (in, shown, next);
     changed.clear();
+    ToothFlags wholeTeeth;
     addChangedAreas (shown, next, changed, wholeTeeth);
     addOverlappingTeeth (next, changed, wholeTeeth);
     std::swap (shown, next);
@@ -94,6 +95,11 @@ void VorlDisplay::resized()
     }
 
     // A new size repaints everything, so the picture may as well show the present state.
+    showPresentState();
+}
+
+void VorlDisplay::showPresentState()
+{
     layOut (readInputs(), shown, next);
     std::swap (shown, next);
 }
@@ -347,10 +353,7 @@ void VorlDisplay::paint (juce::Graphics& g)
     ++paints;
 
     if (shown.width != getWidth() || shown.height != getHeight())
-    {
-        layOut (readInputs(), shown, next);
-        std::swap (shown, next);
-    }
+        showPresentState();
 
     // The still parts come from the owner's picture of them when it has one.
     if (backdrop != nullptr)
@@ -381,8 +384,8 @@ void VorlDisplay::paint (juce::Graphics& g)
         {
             const auto cx = plotLeft + plotW / 2.0f;
             const auto handle = juce::Rectangle<float> (cx - 5.0f, 0.0f, 10.0f, rowY);
-            fillWithin (g, handle.getSmallestIntegerContainer().expanded (1),
-                        toTheRightEdge (handle.getSmallestIntegerContainer().expanded (1)),
+            const auto handleBounds = handle.getSmallestIntegerContainer().expanded (1);
+            fillWithin (g, handleBounds, toTheRightEdge (handleBounds),
                         [&]
                         {
                             g.setGradientFill (handleGradient);
@@ -390,7 +393,8 @@ void VorlDisplay::paint (juce::Graphics& g)
                         });
         }
 
-        fillWithin (g, barBounds (shown, j), toTheRightEdge (barBounds (shown, j)),
+        const auto bar = barBounds (shown, j);
+        fillWithin (g, bar, toTheRightEdge (bar),
                     [&]
                     {
                         g.setGradientFill (barGradients[(size_t) j]);
@@ -399,7 +403,8 @@ void VorlDisplay::paint (juce::Graphics& g)
 
         for (int k = 0; k < shown.teeth[(size_t) j]; ++k)
         {
-            fillWithin (g, toothBounds (shown, j, k), toothBounds (shown, j, k),
+            const auto bounds = toothBounds (shown, j, k);
+            fillWithin (g, bounds, bounds,
                         [&]
                         {
                             const auto x = shown.x[(size_t) j][(size_t) k];

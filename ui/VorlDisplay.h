@@ -108,6 +108,9 @@ private:
     // caption when the caption's inputs are unchanged.
     void layOut (const Inputs&, const Frame& previous, Frame& frame) const;
 
+    // Lays out the parameters' present values as what is shown, for a paint of everything.
+    void showPresentState();
+
     // For each tooth of a frame, whether it lies wholly inside the areas asked to be repainted.
     using ToothFlags = std::array<std::array<bool, maxTeethPerComb>, 4>;
 
@@ -131,7 +134,6 @@ private:
     // where a tick works out the new state before the two are swapped.
     Frame shown, next;
     juce::RectangleList<int> changed;
-    ToothFlags wholeTeeth {};
 
     // The picture is repainted up to 30 times a second, so what does not change from one paint to
     // the next is made once: the axis labels, the bars' gradients (rebuilt on resize), the caption
