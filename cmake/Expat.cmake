@@ -2,7 +2,7 @@
 #
 # - The system's expat where one is found (Linux distributions: Debian's libexpat1-dev), linked as
 #   the system links it.
-# - Otherwise (Windows, macOS, a cross build) a static build of a pinned expat release, fetched and
+# - Otherwise (Windows, macOS, a cross build, a portable Linux bundle) a static build of a pinned expat release, fetched and
 #   checked against its SHA-256. -DFETCHCONTENT_SOURCE_DIR_EXPAT=DIR (CMake's standard override of
 #   a fetched dependency) builds the expat source tree at DIR instead (the folder holding expat's
 #   CMakeLists.txt); the Windows build uses it with Debian's source package.
@@ -14,7 +14,7 @@ if (POLICY CMP0135)
     cmake_policy (SET CMP0135 NEW)
 endif()
 
-if (NOT FETCHCONTENT_SOURCE_DIR_EXPAT)
+if (NOT FETCHCONTENT_SOURCE_DIR_EXPAT AND NOT VORL_PORTABLE_BUNDLE)
     find_package (EXPAT QUIET)
 endif()
 
@@ -49,5 +49,8 @@ else()
             vorl_expat_version "${vorl_expat_version_lines}")
     message (STATUS "Using expat ${vorl_expat_version}, built statically from ${expat_SOURCE_DIR}")
 
+    # Its symbols stay inside whatever links it.
+    set_target_properties (expat PROPERTIES C_VISIBILITY_PRESET hidden)
     add_library (EXPAT::EXPAT ALIAS expat)
+    set (VORL_EXPAT_SOURCE_DIR "${expat_SOURCE_DIR}")
 endif()

@@ -8,6 +8,11 @@ if (CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     set (VORL_EXPORTS_MAP ${PROJECT_SOURCE_DIR}/plugin/vst3-exports.map)
     target_link_options (VantrelVorl_VST3 PRIVATE "LINKER:--version-script=${VORL_EXPORTS_MAP}")
     set_property (TARGET VantrelVorl_VST3 APPEND PROPERTY LINK_DEPENDS ${VORL_EXPORTS_MAP})
+    if (VORL_PORTABLE_BUNDLE)
+        # The C++ runtime inside the module, hidden by the same script: no libstdc++ or libgcc_s of
+        # a particular release needed where it is loaded.
+        target_link_options (VantrelVorl_VST3 PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
 elseif (APPLE)
     # The same for Mach-O: the bundle's entry points and nothing else.
     set (VORL_EXPORTS_LIST ${PROJECT_SOURCE_DIR}/plugin/vst3-exports-apple.txt)

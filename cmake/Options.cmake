@@ -71,3 +71,20 @@ macro (vorl_find_gtest)
         find_package (GTest REQUIRED)
     endif()
 endmacro()
+
+# - VORL_PORTABLE_BUNDLE: a Linux bundle that loads on any mainstream distribution of the last
+#   years: the C++ runtime and expat linked into the module (the version script hides them), so it
+#   needs nothing but glibc, FreeType and fontconfig. The packages are built so.
+option (VORL_PORTABLE_BUNDLE "Link the C++ runtime and expat into the Linux module" OFF)
+
+# Where `cmake --install` puts things under its prefix. Linux hosts scan PREFIX/lib/vst3 (/usr and
+# /usr/local); on Windows, with the prefix C:/Program Files/Common Files, VST3/ is where hosts look.
+set (CMAKE_INSTALL_DOCDIR "share/doc/vantrel-vorl" CACHE PATH "Documentation (DATAROOTDIR/doc/vantrel-vorl)")
+include (GNUInstallDirs)
+set (VORL_BUNDLE_NAME "Vantrel Vorl.vst3")
+if (WIN32)
+    set (vorl_vst3dir_default "VST3")
+else()
+    set (vorl_vst3dir_default "lib/vst3")
+endif()
+set (VORL_INSTALL_VST3DIR "${vorl_vst3dir_default}" CACHE STRING "Folder under the prefix that receives the VST 3 module")

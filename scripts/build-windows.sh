@@ -7,7 +7,7 @@
 #                                 the same module in a VST 3 bundle folder, which hosts take too
 #   tools/vorl/vorl.exe           the command-line host
 #   tests/vorl_host_tests.exe     the host-level tests (run under Wine by scripts/test-windows.sh)
-#   tools/vorl_windows_probe.exe  what Windows answers the editor (README "Platforms")
+#   tools/vorl_windows_probe.exe  what Windows answers the editor (docs/platforms.md)
 # The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
 # libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
 # for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
@@ -40,7 +40,7 @@ build_dependency() {
     echo "build-windows: building $(basename "$source") for Windows"
     rm -rf "$build/deps-build/$name"
     cmake -S "$source" -B "$build/deps-build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DVORL_WINDOWS_PREFIX="$prefix" "$@" > "$build/deps-build/$name.log" 2>&1 \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DVORL_WINDOWS_PREFIX="$prefix" "-DCMAKE_C_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;ccache" "$@" > "$build/deps-build/$name.log" 2>&1 \
         && cmake --build "$build/deps-build/$name" -j"$jobs" >> "$build/deps-build/$name.log" 2>&1 \
         && cmake --install "$build/deps-build/$name" >> "$build/deps-build/$name.log" 2>&1 \
         || { echo "build-windows: building $name failed; see $build/deps-build/$name.log" >&2; tail -n 20 "$build/deps-build/$name.log" >&2; exit 1; }
@@ -58,15 +58,12 @@ build_dependency libjpeg "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -
 cp "$jpeg_source/jpegint.h" "$prefix/include/"
 
 # expat is built inside the plug-in's build, from Debian's source through the build's own override.
-expat_source=$(bash scripts/debian-source.sh expat "$sources")
-# Debian's security fixes test `XML_DTD == 1`, as its autotools build defines it; expat's CMake
-# configuration defines it empty. Defined as 1, both builds compile the same code.
-sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$expat_source/expat/expat_config.h.cmake"
+expat_source=$(bash scripts/expat-source.sh "$sources")
 
 echo "build-windows: configuring $build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
-    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source/expat" \
+    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source" \
     -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
 grep -E "^-- Using" "$build/configure.log" || true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Run by install.sh and test.sh; safe to run on its own. `deps.sh windows` adds what the Windows
-# cross build and its tests under Wine need, `deps.sh libcxx` clang with libc++.
+# cross build and its tests under Wine need, `deps.sh libcxx` clang with libc++, `deps.sh package`
+# the packaging tools.
 set -euo pipefail
 
 VORL_PACKAGES=(
@@ -16,6 +17,7 @@ VORL_PACKAGES=(
     clang-format                            # scripts/check-format.sh (clang-format 14)
     locales                                 # a locale with a decimal comma (below)
     python3                                 # tests/windows/checks.py
+    ccache                                  # every build tree compiles through it
 )
 
 # Extra groups, named on the command line.
@@ -30,8 +32,15 @@ for group in "$@"; do
             ) ;;
         libcxx)
             VORL_PACKAGES+=(clang libc++-dev libc++abi-dev) ;;
+        package)
+            VORL_PACKAGES+=(
+                dpkg-dev fakeroot file       # the Debian package: dpkg-deb, dpkg-shlibdeps
+                lintian                      # its checks
+                nsis                         # makensis: the Windows installer
+                binutils                     # readelf, nm: what the Linux module needs
+            ) ;;
         *)
-            echo "deps.sh: unknown group '$group' (windows, libcxx)" >&2
+            echo "deps.sh: unknown group '$group' (windows, libcxx, package)" >&2
             exit 2 ;;
     esac
 done

@@ -243,7 +243,7 @@ rejects_unscaled() {
 check "the comparison at 150 % rejects the editor left at 100 % and texts drawn at 100 %" rejects_unscaled
 
 # What Windows (here Wine) answers to the editor's two platform questions, for the record
-# (README "Platforms"); not a check.
+# (docs/platforms.md); not a check.
 if [ -e "$windows/tools/vorl_windows_probe.exe" ]; then
     echo
     echo "What this Windows answers (vorl_windows_probe):"

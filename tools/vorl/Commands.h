@@ -9,6 +9,7 @@ namespace vorl
     int runInfo (const juce::StringArray& args);
     int runRender (const juce::StringArray& args);
     int runSnapshot (const juce::StringArray& args);
+    int runScan (const juce::StringArray& args);
 
     // Prints "vorl: <message>" as one line on stderr and returns the exit code for a failure.
     int fail (const juce::String& message);

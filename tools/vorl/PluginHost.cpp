@@ -2,7 +2,23 @@
 
 namespace vorl
 {
-    juce::File defaultBundle() { return juce::File (juce::String::fromUTF8 (VORL_DEFAULT_BUNDLE)); }
+    juce::File defaultBundle()
+    {
+        // Paths relative to the program, so no folder of the machine that built it is compiled in:
+        // inside a build tree (a folder above the program holds CMakeCache.txt) the bundle that tree
+        // made, else the bundle installed beside the program (PREFIX/bin and PREFIX/lib/vst3).
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        for (auto dir = program.getParentDirectory(); ! dir.isRoot(); dir = dir.getParentDirectory())
+        {
+            if (dir.getChildFile ("CMakeCache.txt").existsAsFile())
+                return dir.getChildFile (juce::String::fromUTF8 (VORL_BUILT_BUNDLE));
+
+            if (dir.getParentDirectory() == dir)
+                break;
+        }
+
+        return program.getParentDirectory().getChildFile (juce::String::fromUTF8 (VORL_INSTALLED_BUNDLE));
+    }
 
     juce::File moduleBinary (const juce::File& bundle)
     {

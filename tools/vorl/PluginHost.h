@@ -10,7 +10,8 @@
 
 namespace vorl
 {
-    // The bundle this build tree produced; the default for every command.
+    // The bundle this build tree produced, or for an installed program the bundle installed with it;
+    // the default for every command.
     juce::File defaultBundle();
 
     // The binary a host loads from a VST 3 module: on Linux the shared object inside the bundle

@@ -24,8 +24,9 @@ namespace
         "  snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]\n"
         "                           opens the plug-in's editor in a window (needs an X display) and\n"
         "                           saves a picture of it\n"
+        "  scan                     lists the VST 3 plug-ins a host finds in the standard folders\n"
         "\n"
-        "BUNDLE defaults to the bundle this build made.\n";
+        "BUNDLE defaults to the bundle this build made, or for an installed vorl the installed one.\n";
 }
 
 namespace vorl
@@ -62,6 +63,9 @@ int main (int argc, char* argv[])
 
     if (command == "snapshot")
         return vorl::runSnapshot (args);
+
+    if (command == "scan")
+        return vorl::runScan (args);
 
     vorl::fail ("unknown command '" + command + "' (try vorl --help)");
     return 2;

@@ -1,0 +1,125 @@
+# What `cmake --install` puts under its prefix, and the packages CPack makes of it
+# (scripts/package.sh drives them).
+#
+# Components:
+#   plugin    the VST 3 module: on Linux the bundle folder in PREFIX/lib/vst3, on Windows the
+#             single-file module in PREFIX/VST3
+#   tool      the vorl command-line host in PREFIX/bin (Linux)
+#   docs      README, the licence and the licences of what is linked in, in PREFIX/share/doc/...
+#   portable  (not installed by default) the same module with README and licences for copying by
+#             hand: on Linux the bundle folder alone with them inside it (Contents/Resources/doc),
+#             to unpack into ~/.vst3; on Windows the module file beside them
+
+include (cmake/Licences.cmake)
+
+set (vorl_built_bundle "${CMAKE_BINARY_DIR}/VantrelVorl_artefacts/$<CONFIG>/VST3/${VORL_BUNDLE_NAME}")
+
+if (WIN32)
+    install (FILES "${VORL_WINDOWS_MODULE}" DESTINATION "${VORL_INSTALL_VST3DIR}" COMPONENT plugin)
+    install (FILES "${VORL_WINDOWS_MODULE}" DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+    set (vorl_portable_docs .)
+else()
+    install (DIRECTORY "${vorl_built_bundle}" DESTINATION "${VORL_INSTALL_VST3DIR}" COMPONENT plugin
+             USE_SOURCE_PERMISSIONS)
+    install (DIRECTORY "${vorl_built_bundle}" DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL
+             USE_SOURCE_PERMISSIONS)
+    set (vorl_portable_docs "${VORL_BUNDLE_NAME}/Contents/Resources/doc")
+    # A stripped install (cmake --install --strip, and the packages) strips the module too, which
+    # install (DIRECTORY) leaves as built.
+    get_filename_component (vorl_bundle_stem "${VORL_BUNDLE_NAME}" NAME_WE)
+    foreach (vorl_destination IN ITEMS "${VORL_INSTALL_VST3DIR}" .)
+        set (vorl_component plugin)
+        set (vorl_exclude)
+        if (vorl_destination STREQUAL ".")
+            set (vorl_component portable)
+            set (vorl_exclude EXCLUDE_FROM_ALL)
+        endif()
+        install (CODE "
+            if (CMAKE_INSTALL_DO_STRIP)
+                set (module \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${vorl_destination}/${VORL_BUNDLE_NAME}/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/${vorl_bundle_stem}.so\")
+                execute_process (COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${module}\" RESULT_VARIABLE result)
+                if (NOT result EQUAL 0)
+                    message (FATAL_ERROR \"Could not strip \${module}\")
+                endif()
+            endif()" COMPONENT ${vorl_component} ${vorl_exclude})
+    endforeach()
+    if (TARGET vorl)
+        install (TARGETS vorl RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
+    endif()
+endif()
+
+# The README with the documents it links to, beside it as in the source tree.
+set (vorl_docs_pattern FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+install (FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT docs)
+install (DIRECTORY docs/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs" COMPONENT docs ${vorl_docs_pattern})
+install (DIRECTORY "${VORL_LICENCES_DIR}/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/licenses" COMPONENT docs)
+install (FILES README.md LICENSE DESTINATION "${vorl_portable_docs}" COMPONENT portable EXCLUDE_FROM_ALL)
+install (DIRECTORY docs/ DESTINATION "${vorl_portable_docs}/docs" COMPONENT portable EXCLUDE_FROM_ALL ${vorl_docs_pattern})
+install (DIRECTORY "${VORL_LICENCES_DIR}/" DESTINATION "${vorl_portable_docs}/licenses" COMPONENT portable
+         EXCLUDE_FROM_ALL)
+
+# ---------------------------------------------------------------------------------------------
+# CPack. The generators and what each takes are chosen per generator in
+# packaging/CPackProjectConfig.cmake.in; scripts/package.sh runs them.
+set (CPACK_PACKAGE_NAME "vantrel-vorl")
+set (CPACK_PACKAGE_VENDOR "Vantrel")
+set (CPACK_PACKAGE_CONTACT "Vantrel <support@vantrel.audio>")
+set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tuned feedback comb filter effect (VST 3)")
+set (CPACK_PACKAGE_DESCRIPTION "Vantrel Vorl is a stereo VST 3 effect: a bank of feedback comb filters tuned to a root
+note and a chord, swept by a sine LFO with a stereo offset, with damping, saturation, dry/wet and
+output gain.")
+set (CPACK_PACKAGE_HOMEPAGE_URL "https://vantrel.audio")
+set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set (CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set (CPACK_PACKAGE_CHECKSUM "")
+set (CPACK_STRIP_FILES TRUE)
+set (CPACK_THREADS 1)
+set (CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
+set (CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
+configure_file ("${PROJECT_SOURCE_DIR}/packaging/CPackProjectConfig.cmake.in" "${CPACK_PROJECT_CONFIG_FILE}" @ONLY)
+
+if (WIN32)
+    set (CPACK_GENERATOR "NSIS;ZIP")
+    set (CPACK_SYSTEM_NAME "win64")
+else()
+    set (CPACK_GENERATOR "DEB;TGZ")
+    set (CPACK_SYSTEM_NAME "linux-x86_64")
+endif()
+
+# Windows installer: CPack's NSIS generator with the script packaging/NSIS.template.in, which
+# puts the module where hosts look rather than under one install folder.
+set (CPACK_NSIS_EXECUTABLE makensis)
+set (CPACK_NSIS_PACKAGE_NAME "Vantrel Vorl")
+list (APPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging")
+
+# Debian package: one package of the default components, its dependencies worked out by
+# dpkg-shlibdeps from what the binaries need.
+set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set (CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+set (CPACK_DEBIAN_PACKAGE_SECTION sound)
+set (CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set (CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set (CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set (CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+# The Debian package's changelog and machine-readable copyright file (component debian, which
+# only the Debian package takes). The changelog is compressed without a name or time in its header.
+if (NOT WIN32)
+    set (vorl_debian_dir "${CMAKE_BINARY_DIR}/debian")
+    set (vorl_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+    set (ENV{SOURCE_DATE_EPOCH} "${VORL_SOURCE_DATE_EPOCH}")
+    string (TIMESTAMP VORL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    set (ENV{SOURCE_DATE_EPOCH} "${vorl_saved_epoch}")
+    configure_file ("${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in" "${vorl_debian_dir}/changelog" @ONLY)
+    configure_file ("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${vorl_debian_dir}/copyright" @ONLY)
+    execute_process (COMMAND gzip -9nc "${vorl_debian_dir}/changelog"
+                     OUTPUT_FILE "${vorl_debian_dir}/changelog.Debian.gz" RESULT_VARIABLE vorl_gzip_result)
+    if (NOT vorl_gzip_result EQUAL 0)
+        message (FATAL_ERROR "gzip failed on the Debian changelog")
+    endif()
+    install (FILES "${vorl_debian_dir}/changelog.Debian.gz" "${vorl_debian_dir}/copyright"
+             DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+include (CPack)

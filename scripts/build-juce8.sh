@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds against JUCE 8 from a release tarball, as the release packages are built: the Linux bundle
+# portable (the C++ runtime and expat, from Debian's source, linked in; -DVORL_PORTABLE_BUNDLE=ON).
+# Usage: bash scripts/build-juce8.sh [JUCE_TARBALL] [TARGET...]
+#   JUCE_TARBALL defaults to ../shared/vendor/JUCE-8.0.12.tar.gz; with no target, builds everything.
+# The tarball is unpacked inside the build tree (VORL_JUCE8_BUILD_DIR, default build-juce8) and the
+# build is configured with -DFETCHCONTENT_SOURCE_DIR_JUCE pointing at it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+
+tarball=${1:-../shared/vendor/JUCE-8.0.12.tar.gz}
+[ $# -eq 0 ] || shift
+build_dir=${VORL_JUCE8_BUILD_DIR:-build-juce8}
+[ -f "$tarball" ] || { echo "build-juce8: no JUCE tarball at $tarball" >&2; exit 2; }
+
+mkdir -p "$build_dir"
+# The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
+top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
+[ -n "$top" ] || { echo "build-juce8: $tarball holds no JUCE tree" >&2; exit 2; }
+if [ ! -f "$build_dir/$top/CMakeLists.txt" ]; then
+    tar -xzf "$tarball" -C "$build_dir"
+fi
+juce_dir=$(cd "$build_dir/$top" && pwd)
+expat_dir=$(bash scripts/expat-source.sh "$build_dir/sources")
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir" \
+    -DVORL_PORTABLE_BUNDLE=ON -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_dir" > "$build_dir/configure.log" 2>&1 \
+    || { tail -n 30 "$build_dir/configure.log"; exit 1; }
+grep -E "Using JUCE|Using expat" "$build_dir/configure.log"
+if [ $# -gt 0 ]; then
+    cmake --build "$build_dir" -j"$(nproc)" --target "$@"
+else
+    cmake --build "$build_dir" -j"$(nproc)"
+fi

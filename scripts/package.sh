@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Makes every release file of the version in CMakeLists.txt into dist/, from a committed tree:
+#   vantrel-vorl_VERSION_amd64.deb            Debian and Ubuntu (the bundle in /usr/lib/vst3, vorl)
+#   vantrel-vorl-VERSION-linux-x86_64.tar.gz  other Linux distributions (unpack into ~/.vst3)
+#   vantrel-vorl-VERSION-win64-setup.exe      the Windows installer
+#   vantrel-vorl-VERSION-win64.zip            the Windows module for copying by hand
+#   SHA256SUMS
+# The Linux files hold the JUCE 8 build with the C++ runtime and expat linked in
+# (scripts/build-juce8.sh), the Windows files the MinGW-w64 build (scripts/build-windows.sh). Their
+# build trees are the ones the tests use (build-juce8, build-windows, or VORL_JUCE8_BUILD_DIR and
+# VORL_WINDOWS_BUILD_DIR). Files are the same bytes wherever and whenever they are made from one
+# commit: times come from SOURCE_DATE_EPOCH, the commit's time when it is unset.
+#
+# Usage: bash scripts/package.sh [--allow-dirty] [--juce TARBALL]
+#   --allow-dirty   package a tree with uncommitted changes (the files then match no commit)
+#   --juce TARBALL  the JUCE 8 release (default ../shared/vendor/JUCE-8.0.12.tar.gz)
+# dist/ is replaced only once every file is made and checked; on any failure it is left as it was.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+fail() { echo "package: $*" >&2; exit 1; }
+
+allow_dirty=0
+tarball=../shared/vendor/JUCE-8.0.12.tar.gz
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --allow-dirty) allow_dirty=1 ;;
+        --juce) [ $# -ge 2 ] || fail "--juce needs a tarball"; tarball=$2; shift ;;
+        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        *) echo "package: unknown option '$1' (try --help)" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+[ -f "$tarball" ] || fail "no JUCE 8 tarball at $tarball (--juce TARBALL)"
+git rev-parse --is-inside-work-tree > /dev/null 2>&1 || fail "$root is not a git checkout: the packages need a commit"
+if [ -n "$(git status --porcelain)" ]; then
+    if [ $allow_dirty -eq 0 ]; then
+        git status --short | head -n 10 >&2
+        fail "the tree has uncommitted changes: commit them, or pass --allow-dirty (the packages would then match no commit)"
+    fi
+    echo "package: packaging a tree with uncommitted changes (--allow-dirty)"
+fi
+
+bash scripts/deps.sh windows package
+
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version found in CMakeLists.txt"
+echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
+
+linux_build=${VORL_JUCE8_BUILD_DIR:-build-juce8}
+windows_build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
+bundle_name="Vantrel Vorl.vst3"
+
+bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl || fail "the Linux build failed"
+bash scripts/build-windows.sh || fail "the Windows build failed"
+
+staging=$root/dist.new
+rm -rf "$staging"
+mkdir -p "$staging/cpack"
+
+bash scripts/check-portable.sh "$linux_build/VantrelVorl_artefacts/Release/VST3/$bundle_name" "$staging/portable" \
+    || fail "the Linux module is not portable"
+
+make_packages() {
+    local build=$1 generator=$2
+    cpack --config "$build/CPackConfig.cmake" -G "$generator" -B "$staging/cpack/$generator" > "$staging/cpack/$generator.log" 2>&1 \
+        || { tail -n 30 "$staging/cpack/$generator.log" >&2; fail "CPack's $generator generator failed (log: $staging/cpack/$generator.log)"; }
+}
+make_packages "$linux_build" DEB
+make_packages "$linux_build" TGZ
+make_packages "$windows_build" NSIS
+make_packages "$windows_build" ZIP
+
+files=(
+    "vantrel-vorl_${version}_amd64.deb"
+    "vantrel-vorl-${version}-linux-x86_64.tar.gz"
+    "vantrel-vorl-${version}-win64-setup.exe"
+    "vantrel-vorl-${version}-win64.zip"
+)
+for file in "${files[@]}"; do
+    found=$(find "$staging/cpack" -maxdepth 2 -name "$file" -print -quit)
+    [ -n "$found" ] || fail "CPack made no $file"
+    mv "$found" "$staging/$file"
+done
+
+# lintian: errors fail the run; warnings are shown.
+lintian --no-tag-display-limit "$staging/vantrel-vorl_${version}_amd64.deb" > "$staging/cpack/lintian.log" 2>&1 || true
+cat "$staging/cpack/lintian.log"
+if grep -q '^E:' "$staging/cpack/lintian.log"; then
+    fail "lintian reports errors on the Debian package"
+fi
+
+(cd "$staging" && sha256sum "${files[@]}" > SHA256SUMS)
+rm -rf "$staging/cpack" "$staging/portable"
+rm -rf dist
+mv "$staging" dist
+echo
+echo "package: dist/"
+(cd dist && ls -l "${files[@]}" SHA256SUMS && cat SHA256SUMS)

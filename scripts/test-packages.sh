@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Proves each release package in dist/ (made by scripts/package.sh) by installing it as a user would:
+#   .deb     installed with apt (dependencies resolved): the installed bundle passes Steinberg's
+#            validator (-e); the installed `vorl info` equals the build tree's; a render through the
+#            installed bundle equals the build tree's, sample for sample; removed, no file of it is
+#            left; installed over itself, it still works
+#   .tar.gz  unpacked into an empty home's ~/.vst3: a host's scan of the standard folders finds
+#            the bundle and it loads
+#   .exe     the installer under Wine: /S puts the module in Common Files\VST3; the validator (-e)
+#            and pluginval (strictness 10) pass on it; `vorl.exe info` on it equals the Linux
+#            `vorl info`; the installed-programs entry holds name, publisher, version and size; the
+#            uninstaller with /S removes the module, itself and the entry and leaves nothing else;
+#            a second install over the first works; the installer has its own version resource
+#   .zip     its module is the installer's module, byte for byte
+# Needs root (or sudo) for apt, the Linux build the packages came from (build-juce8, or
+# VORL_JUCE8_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
+# checkers come from ../shared/tools (or VORL_TOOLS_DIR). Every check runs; fails if any failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh windows package
+
+dist=$root/dist
+version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$dist/vantrel-vorl_${version}_amd64.deb
+tgz=$dist/vantrel-vorl-${version}-linux-x86_64.tar.gz
+setup=$dist/vantrel-vorl-${version}-win64-setup.exe
+zip=$dist/vantrel-vorl-${version}-win64.zip
+linux=$(cd "${VORL_JUCE8_BUILD_DIR:-build-juce8}" && pwd)
+windows=$(cd "${VORL_WINDOWS_BUILD_DIR:-build-windows}" && pwd)
+tools=$(cd "${VORL_TOOLS_DIR:-../shared/tools}" && pwd)
+linux_vorl=$linux/tools/vorl/vorl
+vorl_exe=$windows/tools/vorl/vorl.exe
+bundle_name="Vantrel Vorl.vst3"
+
+for needed in "$deb" "$tgz" "$setup" "$zip" "$dist/SHA256SUMS" "$linux_vorl" "$vorl_exe" "$tools/vst3-validator" \
+              "$tools/vst3-validator.exe" "$tools/pluginval.exe"; do
+    [ -e "$needed" ] || { echo "test-packages: missing $needed (make the packages with scripts/package.sh)" >&2; exit 1; }
+done
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || { echo "test-packages: dist/ does not match its SHA256SUMS" >&2; exit 1; }
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+out=$root/build-packages-test
+rm -rf "$out"
+mkdir -p "$out"
+
+failed=()
+passed=0
+check() {
+    local name=$1 log
+    shift
+    log=$out/check-$((passed + ${#failed[@]} + 1)).log
+    # The body runs as a job of its own, so `set -e` holds inside it (not so in an `if` condition).
+    ( "$@" ) > "$log" 2>&1 &
+    if wait $!; then
+        passed=$((passed + 1))
+        echo "PASS  $name"
+    else
+        failed+=("$name")
+        echo "FAIL  $name"
+        sed 's/^/      /' "$log" | tail -n 15
+    fi
+}
+
+# A short stereo input: a few clicks and a decaying tone, written by Python's wave module.
+python3 - "$out/input.wav" <<'PY'
+import math, struct, sys, wave
+rate = 48000
+frames = []
+for i in range(rate):
+    t = i / rate
+    tone = 0.4 * math.sin(2 * math.pi * 220 * t) * math.exp(-3 * t)
+    click = 0.8 if i % 12000 == 0 else 0.0
+    left, right = tone + click, tone - click * 0.5
+    frames.append(struct.pack('<hh', int(left * 32767), int(right * 32767)))
+with wave.open(sys.argv[1], 'wb') as w:
+    w.setnchannels(2)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    w.writeframes(b''.join(frames))
+PY
+settings=(--set note=A2 --set chord=MENOR --set feedback=88 --set damping=35 --set lfoDepth=30 --set stereo=120 --set mix=55)
+
+# --- .deb --------------------------------------------------------------------------------------
+installed_bundle="/usr/lib/vst3/$bundle_name"
+apt_install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$@" "$deb"; }
+apt_remove() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -q vantrel-vorl; }
+dpkg-query -W vantrel-vorl > /dev/null 2>&1 && apt_remove > /dev/null
+
+deb_installs() {
+    apt_install
+    dpkg-query -W -f='${Status} ${Version}\n' vantrel-vorl
+    dpkg-query -L vantrel-vorl > "$out/deb-files.txt"
+    test -f "$installed_bundle/Contents/x86_64-linux/Vantrel Vorl.so"
+    test -x /usr/bin/vorl
+    test -f /usr/share/doc/vantrel-vorl/copyright
+}
+deb_validates() { "$tools/vst3-validator" -e "$installed_bundle" | tail -n 3; }
+deb_info() {
+    # The installed vorl's default bundle is the installed one.
+    /usr/bin/vorl info | grep -v '^  file ' > "$out/info-installed.txt"
+    "$linux_vorl" info | grep -v '^  file ' > "$out/info-build.txt"
+    diff "$out/info-build.txt" "$out/info-installed.txt"
+    head -n 3 "$out/info-installed.txt"
+}
+deb_render() {
+    /usr/bin/vorl render "$out/input.wav" "$out/render-installed.wav" --tail 1 "${settings[@]}"
+    "$linux_vorl" render "$out/input.wav" "$out/render-build.wav" --tail 1 "${settings[@]}"
+    cmp "$out/render-build.wav" "$out/render-installed.wav"
+    echo "renders equal: $(stat -c %s "$out/render-installed.wav") bytes"
+}
+deb_removes_cleanly() {
+    apt_remove
+    ! dpkg-query -W -f='${Status}\n' vantrel-vorl 2> /dev/null | grep -q 'ok installed'
+    local left=0
+    while IFS= read -r path; do
+        case "$path" in
+            /.|/usr|/usr/bin|/usr/lib|/usr/share|/usr/share/doc) continue ;;
+        esac
+        if [ -e "$path" ]; then echo "left behind: $path"; left=1; fi
+    done < "$out/deb-files.txt"
+    [ $left -eq 0 ]
+}
+deb_reinstalls() {
+    apt_install
+    apt_install --reinstall
+    "$tools/vst3-validator" -e "$installed_bundle" | tail -n 1
+    /usr/bin/vorl info | grep -q "Vantrel Vorl"
+    apt_remove
+}
+check ".deb: apt installs it with its dependencies" deb_installs
+check ".deb: the installed bundle passes vst3-validator -e" deb_validates
+check ".deb: the installed vorl info equals the build tree's" deb_info
+check ".deb: a render through the installed bundle equals the build tree's" deb_render
+check ".deb: removed, no file of it is left" deb_removes_cleanly
+check ".deb: installed over itself, it still works" deb_reinstalls
+
+# --- .tar.gz -----------------------------------------------------------------------------------
+tgz_found() {
+    local home=$out/home
+    rm -rf "$home"
+    mkdir -p "$home/.vst3"
+    tar -xzf "$tgz" -C "$home/.vst3"
+    ls -A "$home/.vst3"
+    [ "$(ls -A "$home/.vst3")" = "$bundle_name" ]
+    test -f "$home/.vst3/$bundle_name/Contents/Resources/doc/README.md"
+    HOME=$home "$linux_vorl" scan | tee "$out/scan.txt"
+    grep -qF "$home/.vst3/$bundle_name: Vantrel Vorl by Vantrel $version" "$out/scan.txt"
+}
+check ".tar.gz: unpacked into an empty home's ~/.vst3, a host's scan finds it and it loads" tgz_found
+
+# --- Windows installer under Wine ----------------------------------------------------------------
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k 2> /dev/null || true
+trap 'wineserver -k 2> /dev/null || true' EXIT
+wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix
+wineserver -w
+drive=$WINEPREFIX/drive_c
+win_module="$drive/Program Files/Common Files/VST3/$bundle_name"
+win_module_path='C:\Program Files\Common Files\VST3\Vantrel Vorl.vst3'
+uninstaller='C:\Program Files\Vantrel\Vantrel Vorl\Uninstall.exe'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel Vorl'
+# Every file of the prefix outside Windows' own folders and the temporary ones.
+prefix_files() {
+    (cd "$drive" && find . -path ./windows -prune -o -path './users/*/AppData/Local/Temp' -prune -o -path './users/*/Temp' -prune \
+        -o -print | sort)
+}
+prefix_files > "$out/prefix-before.txt"
+
+exe_version() {
+    python3 "$root/tests/windows/checks.py" version-resource "$setup" | tee "$out/setup-version.txt"
+    grep -qx "ProductName=Vantrel Vorl" "$out/setup-version.txt"
+    grep -qx "CompanyName=Vantrel" "$out/setup-version.txt"
+    grep -qx "ProductVersion=$version" "$out/setup-version.txt"
+}
+exe_installs() {
+    wine "$setup" /S
+    wineserver -w
+    test -f "$win_module"
+    ls -l "$win_module"
+}
+exe_validates() { wine "$tools/vst3-validator.exe" -e "$win_module_path" | tr -d '\r' | tail -n 3; }
+exe_pluginval() {
+    xvfb-run -a -s '-screen 0 1700x1100x24' wine "$tools/pluginval.exe" --strictness-level 10 --validate-in-process \
+        --timeout-ms 600000 --validate "$win_module_path" > "$out/pluginval.log" 2>&1 || { tail -n 30 "$out/pluginval.log"; return 1; }
+    grep -c "Completed" "$out/pluginval.log" || true
+}
+exe_info() {
+    "$linux_vorl" info | grep -v '^  file ' > "$out/info-linux.txt"
+    wine "$vorl_exe" info "$win_module_path" | tr -d '\r' | grep -v '^  file ' > "$out/info-windows.txt"
+    diff "$out/info-linux.txt" "$out/info-windows.txt"
+}
+exe_entry() {
+    wine reg query "$uninstall_key" | tr -d '\r' | tee "$out/uninstall-entry.txt"
+    grep -qE "DisplayName +REG_SZ +Vantrel Vorl$" "$out/uninstall-entry.txt"
+    grep -qE "Publisher +REG_SZ +Vantrel$" "$out/uninstall-entry.txt"
+    grep -qE "DisplayVersion +REG_SZ +$version$" "$out/uninstall-entry.txt"
+    grep -qE "EstimatedSize +REG_DWORD +0x[0-9a-f]*[1-9a-f]" "$out/uninstall-entry.txt"
+    grep -qF "UninstallString    REG_SZ    \"$uninstaller\"" "$out/uninstall-entry.txt"
+}
+uninstall() {
+    # The uninstaller runs a copy of itself from the temporary folder; wait for it.
+    wine "$uninstaller" /S
+    wineserver -w
+}
+exe_uninstalls() {
+    uninstall
+    test ! -e "$win_module"
+    test ! -e "$drive/Program Files/Vantrel"
+    ! wine reg query "$uninstall_key" > /dev/null 2>&1
+    prefix_files > "$out/prefix-after.txt"
+    diff "$out/prefix-before.txt" "$out/prefix-after.txt"
+}
+exe_twice() {
+    wine "$setup" /S
+    wineserver -w
+    wine "$setup" /S
+    wineserver -w
+    wine "$tools/vst3-validator.exe" -e "$win_module_path" | tr -d '\r' | tail -n 1
+    wine reg query "$uninstall_key" /v DisplayVersion | tr -d '\r' | grep -q "$version"
+    uninstall
+    prefix_files > "$out/prefix-after-twice.txt"
+    diff "$out/prefix-before.txt" "$out/prefix-after-twice.txt"
+}
+zip_module() {
+    rm -rf "$out/zip"
+    mkdir -p "$out/zip"
+    python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$out/zip"
+    local unpacked
+    unpacked=$(find "$out/zip" -name "$bundle_name" -type f)
+    [ -n "$unpacked" ]
+    find "$out/zip" -type f | sed "s|$out/zip/||" | sort
+    cmp "$unpacked" "$out/installed-module.vst3"
+}
+check ".exe: carries its own version resource" exe_version
+check ".exe: /S installs the module into Common Files\\VST3" exe_installs
+[ -f "$win_module" ] && cp "$win_module" "$out/installed-module.vst3"
+check ".exe: the installed module passes vst3-validator.exe -e" exe_validates
+check ".exe: the installed module passes pluginval.exe at strictness 10" exe_pluginval
+check ".exe: vorl.exe info on the installed module equals the Linux vorl info" exe_info
+check ".exe: the installed-programs entry holds name, publisher, version, size and uninstaller" exe_entry
+check ".exe: the uninstaller with /S removes the module, itself and the entry, and leaves nothing" exe_uninstalls
+check ".exe: a second install over the first works, and uninstalls cleanly" exe_twice
+check ".zip: its module is the installer's module, byte for byte" zip_module
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "test-packages: ${#failed[@]} of $((passed + ${#failed[@]})) checks failed; logs in $out"
+    exit 1
+fi
+echo "test-packages: all $passed checks passed"

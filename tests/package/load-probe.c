@@ -1,0 +1,144 @@
+/* Loads a Linux VST 3 module as a host does and makes one instance of its audio processor, using
+   nothing but the C library, so that it runs where only the module's own needs are met.
+   Usage: load-probe MODULE.so
+   Prints the factory's vendor and each class; exits 0 once an audio processor was created,
+   initialised and released, 1 otherwise (with one line saying why). */
+
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+typedef int32_t tresult;
+typedef struct Unknown Unknown;
+
+/* The interfaces as laid out in memory on Linux (no COM layout, this-first calls). */
+typedef struct
+{
+    tresult (*queryInterface) (void*, const char*, void**);
+    uint32_t (*addRef) (void*);
+    uint32_t (*release) (void*);
+} UnknownMethods;
+
+typedef struct
+{
+    char vendor[64];
+    char url[256];
+    char email[128];
+    int32_t flags;
+} FactoryInfo;
+
+typedef struct
+{
+    char cid[16];
+    int32_t cardinality;
+    char category[32];
+    char name[64];
+} ClassInfo;
+
+typedef struct
+{
+    UnknownMethods unknown;
+    tresult (*getFactoryInfo) (void*, FactoryInfo*);
+    int32_t (*countClasses) (void*);
+    tresult (*getClassInfo) (void*, int32_t, ClassInfo*);
+    tresult (*createInstance) (void*, const char*, const char*, void**);
+} FactoryMethods;
+
+typedef struct
+{
+    UnknownMethods unknown;
+    tresult (*initialize) (void*, void*);
+    tresult (*terminate) (void*);
+} PluginBaseMethods;
+
+typedef struct
+{
+    const void* methods;
+} Object;
+
+/* IComponent's interface ID, bytes in the order the non-COM layout uses. */
+static const char componentIID[16] = { (char) 0xE8, 0x31, (char) 0xFF, 0x31, (char) 0xF2, (char) 0xD5, 0x43, 0x01,
+                                       (char) 0x92, (char) 0x8E, (char) 0xBB, (char) 0xEE, 0x25, 0x69, 0x78, 0x02 };
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf (stderr, "usage: load-probe MODULE.so\n");
+        return 2;
+    }
+
+    void* module = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (module == NULL)
+    {
+        fprintf (stderr, "load-probe: %s\n", dlerror());
+        return 1;
+    }
+
+    int (*moduleEntry) (void*) = (int (*) (void*)) dlsym (module, "ModuleEntry");
+    int (*moduleExit) (void) = (int (*) (void)) dlsym (module, "ModuleExit");
+    Object* (*getFactory) (void) = (Object * (*) (void)) dlsym (module, "GetPluginFactory");
+    if (moduleEntry == NULL || moduleExit == NULL || getFactory == NULL)
+    {
+        fprintf (stderr, "load-probe: the module lacks an entry point\n");
+        return 1;
+    }
+    if (! moduleEntry (module))
+    {
+        fprintf (stderr, "load-probe: ModuleEntry failed\n");
+        return 1;
+    }
+
+    Object* factory = getFactory();
+    if (factory == NULL)
+    {
+        fprintf (stderr, "load-probe: no factory\n");
+        return 1;
+    }
+    const FactoryMethods* f = (const FactoryMethods*) factory->methods;
+
+    FactoryInfo info;
+    memset (&info, 0, sizeof info);
+    f->getFactoryInfo (factory, &info);
+    printf ("vendor: %.64s\n", info.vendor);
+
+    int created = 0;
+    const int32_t count = f->countClasses (factory);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ClassInfo ci;
+        memset (&ci, 0, sizeof ci);
+        if (f->getClassInfo (factory, i, &ci) != 0)
+            continue;
+        printf ("class: %.64s (%.32s)\n", ci.name, ci.category);
+
+        if (strncmp (ci.category, "Audio Module Class", sizeof ci.category) != 0)
+            continue;
+
+        Object* component = NULL;
+        if (f->createInstance (factory, ci.cid, componentIID, (void**) &component) != 0 || component == NULL)
+        {
+            fprintf (stderr, "load-probe: could not create %.64s\n", ci.name);
+            break;
+        }
+        const PluginBaseMethods* c = (const PluginBaseMethods*) component->methods;
+        if (c->initialize (component, NULL) == 0)
+        {
+            c->terminate (component);
+            created = 1;
+            printf ("created and initialised: %.64s\n", ci.name);
+        }
+        else
+            fprintf (stderr, "load-probe: %.64s did not initialise\n", ci.name);
+        c->unknown.release (component);
+    }
+
+    f->unknown.release (factory);
+    moduleExit();
+    dlclose (module);
+
+    if (! created)
+        fprintf (stderr, "load-probe: no audio processor was created\n");
+    return created ? 0 : 1;
+}
