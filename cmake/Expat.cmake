@@ -36,6 +36,12 @@ else()
     set (EXPAT_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
     # It ends up inside the plug-in's shared module.
     set (CMAKE_POSITION_INDEPENDENT_CODE ON)
+    if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        # Its hash salt from getrandom (glibc 2.25), not arc4random (glibc 2.36), so the module
+        # loads with older C libraries.
+        set (HAVE_ARC4RANDOM_BUF 0 CACHE INTERNAL "")
+        set (HAVE_ARC4RANDOM 0 CACHE INTERNAL "")
+    endif()
 
     FetchContent_GetProperties (expat)
     if (NOT expat_POPULATED)

@@ -12,41 +12,48 @@
 
 include (cmake/Licences.cmake)
 
+# Installing (and CPack) takes what was built and builds nothing: scripts/package.sh builds just
+# the module and the tool, not every test program the tree holds.
+set (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set (vorl_built_bundle "${CMAKE_BINARY_DIR}/VantrelVorl_artefacts/$<CONFIG>/VST3/${VORL_BUNDLE_NAME}")
 
 if (WIN32)
     install (FILES "${VORL_WINDOWS_MODULE}" DESTINATION "${VORL_INSTALL_VST3DIR}" COMPONENT plugin)
     install (FILES "${VORL_WINDOWS_MODULE}" DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
     set (vorl_portable_docs .)
+    set (vorl_module_in_bundle "")
 else()
     install (DIRECTORY "${vorl_built_bundle}" DESTINATION "${VORL_INSTALL_VST3DIR}" COMPONENT plugin
              USE_SOURCE_PERMISSIONS)
     install (DIRECTORY "${vorl_built_bundle}" DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL
              USE_SOURCE_PERMISSIONS)
     set (vorl_portable_docs "${VORL_BUNDLE_NAME}/Contents/Resources/doc")
-    # A stripped install (cmake --install --strip, and the packages) strips the module too, which
-    # install (DIRECTORY) leaves as built.
     get_filename_component (vorl_bundle_stem "${VORL_BUNDLE_NAME}" NAME_WE)
-    foreach (vorl_destination IN ITEMS "${VORL_INSTALL_VST3DIR}" .)
-        set (vorl_component plugin)
-        set (vorl_exclude)
-        if (vorl_destination STREQUAL ".")
-            set (vorl_component portable)
-            set (vorl_exclude EXCLUDE_FROM_ALL)
-        endif()
-        install (CODE "
-            if (CMAKE_INSTALL_DO_STRIP)
-                set (module \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${vorl_destination}/${VORL_BUNDLE_NAME}/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/${vorl_bundle_stem}.so\")
-                execute_process (COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${module}\" RESULT_VARIABLE result)
-                if (NOT result EQUAL 0)
-                    message (FATAL_ERROR \"Could not strip \${module}\")
-                endif()
-            endif()" COMPONENT ${vorl_component} ${vorl_exclude})
-    endforeach()
+    set (vorl_module_in_bundle "/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/${vorl_bundle_stem}.so")
     if (TARGET vorl)
         install (TARGETS vorl RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
     endif()
 endif()
+
+# A stripped install (cmake --install --strip, and the packages) strips the module too, which
+# install (FILES) and install (DIRECTORY) leave as built.
+foreach (vorl_destination IN ITEMS "${VORL_INSTALL_VST3DIR}" .)
+    set (vorl_component plugin)
+    set (vorl_exclude)
+    if (vorl_destination STREQUAL ".")
+        set (vorl_component portable)
+        set (vorl_exclude EXCLUDE_FROM_ALL)
+    endif()
+    install (CODE "
+        if (CMAKE_INSTALL_DO_STRIP)
+            set (module \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${vorl_destination}/${VORL_BUNDLE_NAME}${vorl_module_in_bundle}\")
+            execute_process (COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${module}\" RESULT_VARIABLE result)
+            if (NOT result EQUAL 0)
+                message (FATAL_ERROR \"Could not strip \${module}\")
+            endif()
+        endif()" COMPONENT ${vorl_component} ${vorl_exclude})
+endforeach()
 
 # The README with the documents it links to, beside it as in the source tree.
 set (vorl_docs_pattern FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
@@ -71,7 +78,6 @@ output gain.")
 set (CPACK_PACKAGE_HOMEPAGE_URL "https://vantrel.audio")
 set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set (CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set (CPACK_PACKAGE_CHECKSUM "")
 set (CPACK_STRIP_FILES TRUE)
 set (CPACK_THREADS 1)
 set (CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
@@ -107,18 +113,15 @@ set (CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # only the Debian package takes). The changelog is compressed without a name or time in its header.
 if (NOT WIN32)
     set (vorl_debian_dir "${CMAKE_BINARY_DIR}/debian")
-    set (vorl_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-    set (ENV{SOURCE_DATE_EPOCH} "${VORL_SOURCE_DATE_EPOCH}")
-    string (TIMESTAMP VORL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    set (ENV{SOURCE_DATE_EPOCH} "${vorl_saved_epoch}")
+    vorl_build_timestamp (VORL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000")
     configure_file ("${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in" "${vorl_debian_dir}/changelog" @ONLY)
     configure_file ("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${vorl_debian_dir}/copyright" @ONLY)
     execute_process (COMMAND gzip -9nc "${vorl_debian_dir}/changelog"
-                     OUTPUT_FILE "${vorl_debian_dir}/changelog.Debian.gz" RESULT_VARIABLE vorl_gzip_result)
+                     OUTPUT_FILE "${vorl_debian_dir}/changelog.gz" RESULT_VARIABLE vorl_gzip_result)
     if (NOT vorl_gzip_result EQUAL 0)
         message (FATAL_ERROR "gzip failed on the Debian changelog")
     endif()
-    install (FILES "${vorl_debian_dir}/changelog.Debian.gz" "${vorl_debian_dir}/copyright"
+    install (FILES "${vorl_debian_dir}/changelog.gz" "${vorl_debian_dir}/copyright"
              DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 

@@ -56,5 +56,6 @@ if (MINGW)
     vorl_licence (mingw-w64-runtime "/usr/share/doc/mingw-w64-common/copyright")
 elseif (VORL_PORTABLE_BUNDLE)
     # libstdc++ and libgcc: GPL-3 with the GCC Runtime Library Exception.
-    vorl_licence (GCC-runtime "/usr/share/doc/gcc-${CMAKE_CXX_COMPILER_VERSION_MAJOR}-base/copyright")
+    string (REGEX MATCH "^[0-9]+" vorl_gcc_major "${CMAKE_CXX_COMPILER_VERSION}")
+    vorl_licence (GCC-runtime "/usr/share/doc/gcc-${vorl_gcc_major}-base/copyright")
 endif()

@@ -12,6 +12,7 @@ if (CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         # The C++ runtime inside the module, hidden by the same script: no libstdc++ or libgcc_s of
         # a particular release needed where it is loaded.
         target_link_options (VantrelVorl_VST3 PRIVATE -static-libstdc++ -static-libgcc)
+        target_sources (VantrelVorl_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/plugin/PortableRuntime.cpp)
     endif()
 elseif (APPLE)
     # The same for Mach-O: the bundle's entry points and nothing else.

@@ -26,14 +26,24 @@ else()
     endif()
 endif()
 
-# string (TIMESTAMP) reads SOURCE_DATE_EPOCH from the environment.
-set (vorl_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set (ENV{SOURCE_DATE_EPOCH} "${VORL_SOURCE_DATE_EPOCH}")
-string (TIMESTAMP vorl_month "%b" UTC)
-string (TIMESTAMP vorl_day "%d" UTC)
-string (TIMESTAMP vorl_year "%Y" UTC)
-string (TIMESTAMP VORL_BUILD_TIME "%H:%M:%S" UTC)
-set (ENV{SOURCE_DATE_EPOCH} "${vorl_saved_epoch}")
+# Sets VAR to the build's time in FORMAT (UTC). string (TIMESTAMP) reads SOURCE_DATE_EPOCH from the
+# environment, which is left as it was found (compilers read it too).
+function (vorl_build_timestamp var format)
+    set (saved "$ENV{SOURCE_DATE_EPOCH}")
+    set (ENV{SOURCE_DATE_EPOCH} "${VORL_SOURCE_DATE_EPOCH}")
+    string (TIMESTAMP value "${format}" UTC)
+    if (DEFINED saved AND NOT saved STREQUAL "")
+        set (ENV{SOURCE_DATE_EPOCH} "${saved}")
+    else()
+        unset (ENV{SOURCE_DATE_EPOCH})
+    endif()
+    set (${var} "${value}" PARENT_SCOPE)
+endfunction()
+
+vorl_build_timestamp (vorl_month "%b")
+vorl_build_timestamp (vorl_day "%d")
+vorl_build_timestamp (vorl_year "%Y")
+vorl_build_timestamp (VORL_BUILD_TIME "%H:%M:%S")
 # __DATE__ pads the day with a space, not a zero.
 string (REGEX REPLACE "^0" " " vorl_day "${vorl_day}")
 set (VORL_BUILD_DATE "${vorl_month} ${vorl_day} ${vorl_year}")

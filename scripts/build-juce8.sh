@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds against JUCE 8 from a release tarball, as the release packages are built: the Linux bundle
-# portable (the C++ runtime and expat, from Debian's source, linked in; -DVORL_PORTABLE_BUNDLE=ON).
+# Builds against JUCE 8 from a release tarball.
 # Usage: bash scripts/build-juce8.sh [JUCE_TARBALL] [TARGET...]
 #   JUCE_TARBALL defaults to ../shared/vendor/JUCE-8.0.12.tar.gz; with no target, builds everything.
 # The tarball is unpacked inside the build tree (VORL_JUCE8_BUILD_DIR, default build-juce8) and the
 # build is configured with -DFETCHCONTENT_SOURCE_DIR_JUCE pointing at it.
+# expat is built from Debian's source and linked in (scripts/expat-source.sh). With VORL_PORTABLE=1
+# the C++ runtime is linked into the module too (-DVORL_PORTABLE_BUNDLE=ON), as the release
+# packages hold it; nothing else differs, so both builds share what ccache compiled. The tests and
+# the validators use the default build, in which the plug-in takes operator new from the process's
+# C++ runtime, where pluginval's allocation check sees it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +28,12 @@ if [ ! -f "$build_dir/$top/CMakeLists.txt" ]; then
 fi
 juce_dir=$(cd "$build_dir/$top" && pwd)
 expat_dir=$(bash scripts/expat-source.sh "$build_dir/sources")
+portable=OFF
+[ "${VORL_PORTABLE:-0}" != 1 ] || portable=ON
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir" \
-    -DVORL_PORTABLE_BUNDLE=ON -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_dir" > "$build_dir/configure.log" 2>&1 \
-    || { tail -n 30 "$build_dir/configure.log"; exit 1; }
+    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_dir" -DVORL_PORTABLE_BUNDLE=$portable \
+    > "$build_dir/configure.log" 2>&1 || { tail -n 30 "$build_dir/configure.log"; exit 1; }
 grep -E "Using JUCE|Using expat" "$build_dir/configure.log"
 if [ $# -gt 0 ]; then
     cmake --build "$build_dir" -j"$(nproc)" --target "$@"

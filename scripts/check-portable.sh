@@ -60,7 +60,8 @@ mkdir -p "$jail/lib" "$jail/module" "$jail/tmp"
 ln -s lib "$jail/lib64"
 copy_library() {
     local path
-    path=$(ldconfig -p | awk -v lib="$1" '$1 == lib && /x86-64/ { print $NF; exit }')
+    # awk reads all of ldconfig's output, so ldconfig never writes into a closed pipe.
+    path=$(ldconfig -p | awk -v lib="$1" '$1 == lib && /x86-64/ && found == "" { found = $NF } END { print found }')
     [ -n "$path" ] || { echo "check-portable: $1 is not installed here" >&2; exit 1; }
     cp -L "$path" "$jail/lib/$1"
 }
@@ -78,7 +79,7 @@ cp -R "$bundle" "$jail/module/"
 cc -O2 -o "$jail/load-probe" "$root/tests/package/load-probe.c"
 echo "check-portable: loading it in a root holding only: $(ls "$jail/lib" | tr '\n' ' ')"
 
-chroot_cmd=(chroot)
-[ "$(id -u)" -eq 0 ] || chroot_cmd=(unshare -r chroot)
+chroot_cmd=("$(command -v chroot)")
+[ "$(id -u)" -eq 0 ] || chroot_cmd=("$(command -v unshare)" -r "${chroot_cmd[0]}")
 env -i LD_LIBRARY_PATH=/lib HOME=/tmp "${chroot_cmd[@]}" "$jail" /load-probe "/module/$(basename "$bundle")/Contents/x86_64-linux/$(basename "$so")"
 echo "check-portable: passed"

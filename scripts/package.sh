@@ -6,8 +6,9 @@
 #   vantrel-vorl-VERSION-win64.zip            the Windows module for copying by hand
 #   SHA256SUMS
 # The Linux files hold the JUCE 8 build with the C++ runtime and expat linked in
-# (scripts/build-juce8.sh), the Windows files the MinGW-w64 build (scripts/build-windows.sh). Their
-# build trees are the ones the tests use (build-juce8, build-windows, or VORL_JUCE8_BUILD_DIR and
+# (VORL_PORTABLE=1 scripts/build-juce8.sh, in build-release or VORL_RELEASE_BUILD_DIR; it differs
+# from the tests' JUCE 8 build only in how the module is linked, so ccache has compiled nearly all
+# of it already), the Windows files the MinGW-w64 build the Windows tests use (build-windows, or
 # VORL_WINDOWS_BUILD_DIR). Files are the same bytes wherever and whenever they are made from one
 # commit: times come from SOURCE_DATE_EPOCH, the commit's time when it is unset.
 #
@@ -47,15 +48,18 @@ bash scripts/deps.sh windows package
 
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
+# Zip archives store local times: the same everywhere in UTC.
+export TZ=UTC
 version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version found in CMakeLists.txt"
 echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
 
-linux_build=${VORL_JUCE8_BUILD_DIR:-build-juce8}
+linux_build=${VORL_RELEASE_BUILD_DIR:-build-release}
 windows_build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
 bundle_name="Vantrel Vorl.vst3"
 
-bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl || fail "the Linux build failed"
+VORL_PORTABLE=1 VORL_JUCE8_BUILD_DIR=$linux_build bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl \
+    || fail "the Linux build failed"
 bash scripts/build-windows.sh || fail "the Windows build failed"
 
 staging=$root/dist.new

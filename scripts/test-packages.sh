@@ -12,8 +12,8 @@
 #            uninstaller with /S removes the module, itself and the entry and leaves nothing else;
 #            a second install over the first works; the installer has its own version resource
 #   .zip     its module is the installer's module, byte for byte
-# Needs root (or sudo) for apt, the Linux build the packages came from (build-juce8, or
-# VORL_JUCE8_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
+# Needs root (or sudo) for apt, the Linux build the packages came from (build-release, or
+# VORL_RELEASE_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
 # checkers come from ../shared/tools (or VORL_TOOLS_DIR). Every check runs; fails if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ deb=$dist/vantrel-vorl_${version}_amd64.deb
 tgz=$dist/vantrel-vorl-${version}-linux-x86_64.tar.gz
 setup=$dist/vantrel-vorl-${version}-win64-setup.exe
 zip=$dist/vantrel-vorl-${version}-win64.zip
-linux=$(cd "${VORL_JUCE8_BUILD_DIR:-build-juce8}" && pwd)
+linux=$(cd "${VORL_RELEASE_BUILD_DIR:-build-release}" && pwd)
 windows=$(cd "${VORL_WINDOWS_BUILD_DIR:-build-windows}" && pwd)
 tools=$(cd "${VORL_TOOLS_DIR:-../shared/tools}" && pwd)
 linux_vorl=$linux/tools/vorl/vorl
