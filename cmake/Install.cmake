@@ -72,9 +72,11 @@ set (CPACK_PACKAGE_NAME "vantrel-vorl")
 set (CPACK_PACKAGE_VENDOR "Vantrel")
 set (CPACK_PACKAGE_CONTACT "Vantrel <support@vantrel.audio>")
 set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tuned feedback comb filter effect (VST 3)")
-set (CPACK_PACKAGE_DESCRIPTION "Vantrel Vorl is a stereo VST 3 effect: a bank of feedback comb filters tuned to a root
-note and a chord, swept by a sine LFO with a stereo offset, with damping, saturation, dry/wet and
-output gain.")
+set (CPACK_PACKAGE_DESCRIPTION "Vantrel Vorl is a stereo VST 3 effect: a bank of feedback comb filters
+tuned to a root note and a chord, swept by a sine LFO with a stereo offset,
+with damping, saturation, dry/wet and output gain. The package holds the
+plug-in for every Linux VST 3 host and vorl, a command-line host that
+shows, renders through and pictures it.")
 set (CPACK_PACKAGE_HOMEPAGE_URL "https://vantrel.audio")
 set (CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set (CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
@@ -106,7 +108,6 @@ set (CPACK_DEBIAN_PACKAGE_SECTION sound)
 set (CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set (CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 set (CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The Debian package's changelog and machine-readable copyright file (component debian, which
@@ -123,6 +124,16 @@ if (NOT WIN32)
     endif()
     install (FILES "${vorl_debian_dir}/changelog.gz" "${vorl_debian_dir}/copyright"
              DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
+    install (FILES "${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides" RENAME vantrel-vorl
+             DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" COMPONENT debian EXCLUDE_FROM_ALL)
+    if (TARGET vorl)
+        execute_process (COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/vorl.1"
+                         OUTPUT_FILE "${vorl_debian_dir}/vorl.1.gz" RESULT_VARIABLE vorl_gzip_result)
+        if (NOT vorl_gzip_result EQUAL 0)
+            message (FATAL_ERROR "gzip failed on the manual page")
+        endif()
+        install (FILES "${vorl_debian_dir}/vorl.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT tool)
+    endif()
 endif()
 
 include (CPack)
