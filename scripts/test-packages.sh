@@ -115,12 +115,15 @@ deb_render() {
 deb_removes_cleanly() {
     apt_remove
     ! dpkg-query -W -f='${Status}\n' vantrel-vorl 2> /dev/null | grep -q 'ok installed'
+    # Every file of the package is gone, and every folder of it that no other package holds.
     local left=0
     while IFS= read -r path; do
-        case "$path" in
-            /.|/usr|/usr/bin|/usr/lib|/usr/share|/usr/share/doc) continue ;;
-        esac
-        if [ -e "$path" ]; then echo "left behind: $path"; left=1; fi
+        [ -e "$path" ] || [ -L "$path" ] || continue
+        if [ -d "$path" ] && [ ! -L "$path" ] && dpkg-query -S "$path" > /dev/null 2>&1; then
+            continue
+        fi
+        echo "left behind: $path"
+        left=1
     done < "$out/deb-files.txt"
     [ $left -eq 0 ]
 }
@@ -153,9 +156,29 @@ tgz_found() {
 check ".tar.gz: unpacked into an empty home's ~/.vst3, a host's scan finds it and it loads" tgz_found
 
 # --- Windows installer under Wine ----------------------------------------------------------------
+# One virtual X server for every Windows program of the run: Wine's desktop process stays bound to
+# the display the first program started on, and pluginval opens the editor.
+display=""
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=":$n"
+        break
+    fi
+done
+[ -n "$display" ] || { echo "test-packages: no free X display number" >&2; exit 1; }
+xvfb_pid=""
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2> /dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true' EXIT
+Xvfb "$display" -screen 0 1700x1100x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+kill -0 "$xvfb_pid" 2> /dev/null && [ -e "/tmp/.X11-unix/X${display#:}" ] \
+    || { echo "test-packages: Xvfb did not start on $display:" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+export DISPLAY=$display
 wineserver -k 2> /dev/null || true
-trap 'wineserver -k 2> /dev/null || true' EXIT
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix
 wineserver -w
 drive=$WINEPREFIX/drive_c
@@ -182,9 +205,18 @@ exe_installs() {
     test -f "$win_module"
     ls -l "$win_module"
 }
-exe_validates() { wine "$tools/vst3-validator.exe" -e "$win_module_path" | tr -d '\r' | tail -n 3; }
+# The validator counts a module that is not a bundle folder (the single file hosts find in
+# Common Files\VST3) as one failure of its own before any test runs; every test must pass.
+exe_validates() {
+    local log=$out/validator-$1.log
+    wine "$tools/vst3-validator.exe" -e "$win_module_path" 2>&1 | tr -d '\r' > "$log" || true
+    grep -E "^Result: " "$log"
+    grep -q "Invalid bundle structure: Not a bundle" "$log"
+    grep -qE "^Result: [0-9]+ tests passed, 1 tests failed" "$log"
+    ! grep -q "\[Failed\]" "$log"
+}
 exe_pluginval() {
-    xvfb-run -a -s '-screen 0 1700x1100x24' wine "$tools/pluginval.exe" --strictness-level 10 --validate-in-process \
+    wine "$tools/pluginval.exe" --strictness-level 10 --validate-in-process \
         --timeout-ms 600000 --validate "$win_module_path" > "$out/pluginval.log" 2>&1 || { tail -n 30 "$out/pluginval.log"; return 1; }
     grep -c "Completed" "$out/pluginval.log" || true
 }
@@ -219,7 +251,7 @@ exe_twice() {
     wineserver -w
     wine "$setup" /S
     wineserver -w
-    wine "$tools/vst3-validator.exe" -e "$win_module_path" | tr -d '\r' | tail -n 1
+    exe_validates second
     wine reg query "$uninstall_key" /v DisplayVersion | tr -d '\r' | grep -q "$version"
     uninstall
     prefix_files > "$out/prefix-after-twice.txt"
@@ -238,7 +270,7 @@ zip_module() {
 check ".exe: carries its own version resource" exe_version
 check ".exe: /S installs the module into Common Files\\VST3" exe_installs
 [ -f "$win_module" ] && cp "$win_module" "$out/installed-module.vst3"
-check ".exe: the installed module passes vst3-validator.exe -e" exe_validates
+check ".exe: the installed module passes vst3-validator.exe -e (every test; the one failure is 'Not a bundle')" exe_validates first
 check ".exe: the installed module passes pluginval.exe at strictness 10" exe_pluginval
 check ".exe: vorl.exe info on the installed module equals the Linux vorl info" exe_info
 check ".exe: the installed-programs entry holds name, publisher, version, size and uninstaller" exe_entry
