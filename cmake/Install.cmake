@@ -97,7 +97,7 @@ endif()
 # Windows installer: CPack's NSIS generator with the script packaging/NSIS.template.in, which
 # puts the module where hosts look rather than under one install folder.
 set (CPACK_NSIS_EXECUTABLE makensis)
-set (CPACK_NSIS_PACKAGE_NAME "Vantrel Vorl")
+set (CPACK_NSIS_PACKAGE_NAME "${VORL_PRODUCT_NAME}")
 list (APPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging")
 
 # Debian package: one package of the default components, its dependencies worked out by

@@ -44,7 +44,7 @@ if (WIN32)
     # C:\Program Files\Common Files\VST3. The framework's build leaves it inside a bundle folder
     # (Contents/x86_64-win/), which hosts take as well; the single file is copied into a folder of
     # its own, VST3/ in the build tree, and it is what the tools and tests load.
-    set (VORL_WINDOWS_MODULE "${CMAKE_BINARY_DIR}/VST3/Vantrel Vorl.vst3")
+    set (VORL_WINDOWS_MODULE "${CMAKE_BINARY_DIR}/VST3/${VORL_BUNDLE_NAME}")
     add_custom_command (TARGET VantrelVorl_VST3 POST_BUILD
                         COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:VantrelVorl_VST3>" "${VORL_WINDOWS_MODULE}"
                         VERBATIM)

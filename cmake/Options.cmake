@@ -81,7 +81,8 @@ option (VORL_PORTABLE_BUNDLE "Link the C++ runtime and expat into the Linux modu
 # /usr/local); on Windows, with the prefix C:/Program Files/Common Files, VST3/ is where hosts look.
 set (CMAKE_INSTALL_DOCDIR "share/doc/vantrel-vorl" CACHE PATH "Documentation (DATAROOTDIR/doc/vantrel-vorl)")
 include (GNUInstallDirs)
-set (VORL_BUNDLE_NAME "Vantrel Vorl.vst3")
+set (VORL_PRODUCT_NAME "Vantrel Vorl")
+set (VORL_BUNDLE_NAME "${VORL_PRODUCT_NAME}.vst3")
 if (WIN32)
     set (vorl_vst3dir_default "VST3")
 else()

@@ -47,23 +47,7 @@ out=$root/build-packages-test
 rm -rf "$out"
 mkdir -p "$out"
 
-failed=()
-passed=0
-check() {
-    local name=$1 log
-    shift
-    log=$out/check-$((passed + ${#failed[@]} + 1)).log
-    # The body runs as a job of its own, so `set -e` holds inside it (not so in an `if` condition).
-    ( "$@" ) > "$log" 2>&1 &
-    if wait $!; then
-        passed=$((passed + 1))
-        echo "PASS  $name"
-    else
-        failed+=("$name")
-        echo "FAIL  $name"
-        sed 's/^/      /' "$log" | tail -n 15
-    fi
-}
+source "$root/scripts/check-lib.sh"
 
 # A short stereo input: a few clicks and a decaying tone, written by Python's wave module.
 python3 - "$out/input.wav" <<'PY'
@@ -158,26 +142,10 @@ check ".tar.gz: unpacked into an empty home's ~/.vst3, a host's scan finds it an
 # --- Windows installer under Wine ----------------------------------------------------------------
 # One virtual X server for every Windows program of the run: Wine's desktop process stays bound to
 # the display the first program started on, and pluginval opens the editor.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || { echo "test-packages: no free X display number" >&2; exit 1; }
 xvfb_pid=""
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2> /dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true' EXIT
-Xvfb "$display" -screen 0 1700x1100x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
-done
-kill -0 "$xvfb_pid" 2> /dev/null && [ -e "/tmp/.X11-unix/X${display#:}" ] \
-    || { echo "test-packages: Xvfb did not start on $display:" >&2; cat "$out/xvfb.log" >&2; exit 1; }
-export DISPLAY=$display
+start_xvfb 1700x1100x24
 wineserver -k 2> /dev/null || true
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix
 wineserver -w
@@ -278,9 +246,4 @@ check ".exe: the uninstaller with /S removes the module, itself and the entry, a
 check ".exe: a second install over the first works, and uninstalls cleanly" exe_twice
 check ".zip: its module is the installer's module, byte for byte" zip_module
 
-echo
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "test-packages: ${#failed[@]} of $((passed + ${#failed[@]})) checks failed; logs in $out"
-    exit 1
-fi
-echo "test-packages: all $passed checks passed"
+report_checks test-packages

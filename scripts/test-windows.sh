@@ -44,19 +44,10 @@ mkdir -p "$out"
 # program and stays with the Wine server, bound to the X display it started on; every program of
 # the run must see that same display, or windows are clipped to a default 1024x768 desktop. The
 # screen holds the largest editor at 200 % (3200x2000).
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-Xvfb "$display" -screen 0 3400x2200x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
-done
-export DISPLAY=$display
+source "$root/scripts/check-lib.sh"
+xvfb_pid=""
+trap 'desktop_dpi 96 || true; wineserver -k 2> /dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true' EXIT
+start_xvfb 3400x2200x24
 
 # Wine: a prefix of the build's own, no prompts for the .NET and HTML engines nobody here uses,
 # and one server kept running for the whole script (each program starts faster).
@@ -69,27 +60,10 @@ wineserver -p 2> /dev/null || true
 # (GetDeviceCaps' LOGPIXELSX, GetDpiForSystem, GetDpiForMonitor). The run starts and ends at 96,
 # whatever an interrupted run left in the prefix.
 desktop_dpi() { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null 2>&1; }
-trap 'desktop_dpi 96 || true; wineserver -k 2> /dev/null || true; kill "$xvfb_pid" 2> /dev/null || true' EXIT
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix on first use
 desktop_dpi 96
 winpath() { winepath -w "$1" 2> /dev/null; }
 checks="$root/tests/windows/checks.py"
-
-failed=()
-passed=0
-check() {
-    local name=$1 log
-    shift
-    log=$out/check-$((passed + ${#failed[@]} + 1)).log
-    if "$@" > "$log" 2>&1; then
-        passed=$((passed + 1))
-        echo "PASS  $name"
-    else
-        failed+=("$name")
-        echo "FAIL  $name"
-        sed 's/^/      /' "$log" | tail -n 15
-    fi
-}
 
 # --- the module --------------------------------------------------------------------------------
 exports() {
@@ -171,17 +145,21 @@ validator() {
         return $status
     fi
     # The validator counts a module that is not a bundle folder as one failure of its own, before
-    # any test runs; every test must pass.
-    grep -q "$allowed_failure" "$log" && grep -qE "Result: 537 tests passed, 1 tests failed" "$log"
+    # any test runs; every test the bundle folder passed must pass.
+    local expected
+    expected=$(sed -n 's/^Result: \([0-9]*\) tests passed, 0 tests failed.*/\1/p' "$out/vst3-validator-bundle.log")
+    [ -n "$expected" ]
+    grep -q "$allowed_failure" "$log"
+    grep -qE "Result: $expected tests passed, 1 tests failed" "$log"
 }
 check "vst3-validator.exe -e on the bundle folder: every test passes" \
     validator "$bundle_folder" "$out/vst3-validator-bundle.log" ""
-check "vst3-validator.exe -e on the single-file module: all 537 tests pass (the one failure is 'Not a bundle')" \
+check "vst3-validator.exe -e on the single-file module: the bundle folder's tests all pass (the one failure is 'Not a bundle')" \
     validator "$module" "$out/vst3-validator-file.log" "Invalid bundle structure: Not a bundle"
 pluginval() {
+    local status=0
     wine "$tools/pluginval.exe" --strictness-level 10 --validate-in-process --timeout-ms 600000 \
-        --output-dir "$(winpath "$out")" --validate "$(winpath "$module")" > "$out/pluginval.log" 2>&1
-    local status=$?
+        --output-dir "$(winpath "$out")" --validate "$(winpath "$module")" > "$out/pluginval.log" 2>&1 || status=$?
     grep -cE "^Starting tests in" "$out/pluginval.log" | sed 's/^/test groups started: /'
     [ $status -eq 0 ] || tail -n 20 "$out/pluginval.log"
     return $status
@@ -255,6 +233,4 @@ if [ -e "$windows/tools/vorl_windows_probe.exe" ]; then
     } 2>&1 | tr -d '\r' | sed 's/^/  /'
 fi
 
-echo
-echo "test-windows: ${passed} passed, ${#failed[@]} failed (logs and pictures in $out)"
-[ ${#failed[@]} -eq 0 ]
+report_checks test-windows

@@ -1,0 +1,60 @@
+# Sourced by the scripts that run a list of checks and report each (test-windows.sh,
+# test-packages.sh). The sourcing script sets `out`, the folder for the logs.
+
+failed=()
+passed=0
+
+# check NAME COMMAND [ARG...]: runs the command with its output in $out/check-N.log and prints PASS
+# or FAIL (with the log's tail). The command runs as a job of its own, so `set -e` holds inside
+# it and its first failing step fails the check (in an `if` condition it would be switched off).
+check() {
+    local name=$1 log
+    shift
+    log=$out/check-$((passed + ${#failed[@]} + 1)).log
+    ("$@") > "$log" 2>&1 &
+    if wait $!; then
+        passed=$((passed + 1))
+        echo "PASS  $name"
+    else
+        failed+=("$name")
+        echo "FAIL  $name"
+        sed 's/^/      /' "$log" | tail -n 15
+    fi
+}
+
+# report_checks SCRIPT: the summary line; fails if any check failed.
+report_checks() {
+    echo
+    echo "$1: ${passed} passed, ${#failed[@]} failed (logs in $out)"
+    [ ${#failed[@]} -eq 0 ]
+}
+
+# start_xvfb GEOMETRY: starts a virtual X server on the first free display number, waits for it
+# to listen and exports DISPLAY; sets xvfb_pid. Fails, with the server's log, when no number is
+# free or the server does not come up. Set the EXIT trap that kills "$xvfb_pid" before calling.
+start_xvfb() {
+    local n display=""
+    for n in $(seq 90 140); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            display=":$n"
+            break
+        fi
+    done
+    if [ -z "$display" ]; then
+        echo "no free X display number (:90 to :140)" >&2
+        return 1
+    fi
+    Xvfb "$display" -screen 0 "$1" -nolisten tcp > "$out/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        kill -0 "$xvfb_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    if ! kill -0 "$xvfb_pid" 2> /dev/null || [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
+        echo "Xvfb did not start on $display:" >&2
+        cat "$out/xvfb.log" >&2
+        return 1
+    fi
+    export DISPLAY=$display
+}
