@@ -26,8 +26,13 @@ namespace
     }
 
     // Kept out of line so callgrind can attribute the processing to one function.
+#if defined(_MSC_VER)
+#define VORL_NOINLINE __declspec(noinline)
+#else
+#define VORL_NOINLINE __attribute__ ((noinline))
+#endif
     template <typename Engine, typename Params>
-    __attribute__ ((noinline)) void runBlocks (Engine& e, const Params& p, std::vector<float>& left, std::vector<float>& right, int block)
+    VORL_NOINLINE void runBlocks (Engine& e, const Params& p, std::vector<float>& left, std::vector<float>& right, int block)
     {
         for (size_t pos = 0; pos + (size_t) block <= left.size(); pos += (size_t) block)
             e.process (left.data() + pos, right.data() + pos, block, p);

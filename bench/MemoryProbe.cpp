@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 // The framework's own step of its message loop (what its dispatch loops call): delivers one
 // pending message, or returns false at once when there is none. JUCE 8 moved it into juce::detail.

@@ -14,9 +14,8 @@
 #include <vector>
 
 // std::from_chars for double where the C++ library has it (libstdc++ 11 and newer, Microsoft's);
-// libc++ before 20 lacks it. VORL_PORTABLE_NUMBER_READER takes the portable reader anyway, so that
-// it can be tested with any library.
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L && ! defined(VORL_PORTABLE_NUMBER_READER)
+// libc++ before 20 lacks it, and the clang and libc++ build in CI tests the portable reader.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 #define VORL_NUMBERS_BY_FROM_CHARS 1
 #else
 #define VORL_NUMBERS_BY_FROM_CHARS 0

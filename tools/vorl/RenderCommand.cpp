@@ -9,7 +9,12 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+
+#if JUCE_WINDOWS
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace vorl
 {
@@ -112,12 +117,21 @@ namespace vorl
             return resolve (a) == resolve (b);
         }
 
+        bool stderrIsTerminal()
+        {
+#if JUCE_WINDOWS
+            return _isatty (_fileno (stderr)) != 0;
+#else
+            return isatty (STDERR_FILENO) != 0;
+#endif
+        }
+
         class Progress
         {
         public:
             Progress (juce::int64 total, double sampleRate)
                 : totalSamples (total),
-                  enabled (isatty (STDERR_FILENO) && total > (juce::int64) (5.0 * sampleRate))
+                  enabled (stderrIsTerminal() && total > (juce::int64) (5.0 * sampleRate))
             {
             }
 
