@@ -64,6 +64,7 @@ echo "build-windows: configuring $build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
     -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source" \
+    "-DVORL_WINDOWS_LICENCES=libpng=$png_source/LICENSE;libjpeg-turbo=$jpeg_source/LICENSE.md;libjpeg-IJG=$jpeg_source/README.ijg" \
     -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
 grep -E "^-- Using" "$build/configure.log" || true

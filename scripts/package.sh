@@ -91,12 +91,10 @@ for file in "${files[@]}"; do
     mv "$found" "$staging/$file"
 done
 
-# lintian: errors fail the run; warnings are shown.
-lintian --no-tag-display-limit "$staging/vantrel-vorl_${version}_amd64.deb" > "$staging/cpack/lintian.log" 2>&1 || true
-cat "$staging/cpack/lintian.log"
-if grep -q '^E:' "$staging/cpack/lintian.log"; then
-    fail "lintian reports errors on the Debian package"
-fi
+# lintian: an error fails the run (its own exit status); warnings are shown.
+lintian --tag-display-limit 0 "$staging/vantrel-vorl_${version}_amd64.deb" > "$staging/cpack/lintian.log" 2>&1 \
+    || { cat "$staging/cpack/lintian.log" >&2; fail "lintian reports errors on the Debian package"; }
+grep -v '^running with root privileges' "$staging/cpack/lintian.log" || true
 
 (cd "$staging" && sha256sum "${files[@]}" > SHA256SUMS)
 rm -rf "$staging/cpack" "$staging/portable"

@@ -12,9 +12,6 @@ namespace vorl
         {
             if (dir.getChildFile ("CMakeCache.txt").existsAsFile())
                 return dir.getChildFile (juce::String::fromUTF8 (VORL_BUILT_BUNDLE));
-
-            if (dir.getParentDirectory() == dir)
-                break;
         }
 
         return program.getParentDirectory().getChildFile (juce::String::fromUTF8 (VORL_INSTALLED_BUNDLE));
