@@ -42,6 +42,22 @@ namespace
             add ([this, ms] { return juce::Time::getMillisecondCounter() - stepStarted >= (juce::uint32) ms; });
         }
 
+        // A check of something the window shows or the host sees once the pointer's events have been
+        // handled and painted: polled each tick until it holds, and failed if it still does not after
+        // `ms` (a loaded machine can take several frames).
+        void expect (std::function<bool()> holds, std::function<juce::String()> what, int ms = 3000)
+        {
+            add (
+                [this, holds, what, ms]
+                {
+                    const auto ok = holds();
+                    if (! ok && juce::Time::getMillisecondCounter() - stepStarted < (juce::uint32) ms)
+                        return false;
+                    check (ok, what());
+                    return true;
+                });
+        }
+
         // Runs xdotool with the words the function gives when the step starts, then waits for it.
         void pointer (std::function<juce::StringArray()> words)
         {
@@ -231,15 +247,10 @@ int main()
                                + " " + n (p.y + px (9)) + " sleep 0.1 mousemove " + n (p.x + px (45)) + " " + n (p.y + px (3))
                                + " sleep 0.1 mouseup 1");
         });
-    script.wait (300);
-    script.add (
-        [&]
-        {
-            check (juce::roundToInt (hostValue ("note")) == 60,
-                   "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue ("note")) + ")");
-            check (vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C4", "the host shows it as C4");
-            return true;
-        });
+    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 60; },
+                   [&] { return "the host sees note 60 after a 45-px drag (got " + juce::String (hostValue ("note")) + ")"; });
+    script.expect ([&] { return vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C4"; },
+                   [] { return juce::String ("the host shows it as C4"); });
 
     // Hover the chord selector's arrow end: the outline turns to the soft accent; away, back to dim.
     const juce::Point<int> chordOutline (32, 454 + 15);
@@ -249,27 +260,23 @@ int main()
             const auto p = onScreen (32 + 130 - 9, 454 + 15);
             return juce::StringArray { "mousemove", n (p.x), n (p.y) };
         });
-    script.wait (300);
-    script.add (
-        [&]
-        {
-            const auto c = pixelAt (chordOutline.x, chordOutline.y);
-            check (c == juce::Colour (0xffe8a65c), "hovered chord box outline is the soft accent (got " + c.toDisplayString (false) + ")");
-            return true;
-        });
+    script.expect ([&] { return pixelAt (chordOutline.x, chordOutline.y) == juce::Colour (0xffe8a65c); },
+                   [&] {
+                       return "hovered chord box outline is the soft accent (got "
+                              + pixelAt (chordOutline.x, chordOutline.y).toDisplayString (false) + ")";
+                   });
     script.pointer (
         [&]
         {
             const auto p = onScreen (500, 250);
             return juce::StringArray { "mousemove", n (p.x), n (p.y) };
         });
-    script.wait (300);
-    script.add (
-        [&]
-        {
-            check (pixelAt (chordOutline.x, chordOutline.y) == Palette::dim, "the outline returns to dim when the pointer leaves");
-            return true;
-        });
+    script.expect ([&] { return pixelAt (chordOutline.x, chordOutline.y) == Palette::dim; },
+                   [&]
+                   {
+                       return "the outline returns to dim when the pointer leaves (got "
+                              + pixelAt (chordOutline.x, chordOutline.y).toDisplayString (false) + ")";
+                   });
 
     // The feedback knob (third cell, x 320 ... 395): drag up to raise it, double-click to restore 85.
     const auto knob = onScreen (320 + 37, 455 + 38);
@@ -280,28 +287,16 @@ int main()
                                + " " + n (knob.y - px (30)) + " sleep 0.1 mousemove " + n (knob.x) + " " + n (knob.y - px (60))
                                + " sleep 0.1 mouseup 1");
         });
-    script.wait (300);
-    script.add (
-        [&]
-        {
-            check (hostValue ("feedback") > 85.0f,
-                   "dragging the feedback knob up raises it (host sees " + juce::String (hostValue ("feedback")) + ")");
-            return true;
-        });
+    script.expect ([&] { return hostValue ("feedback") > 85.0f; },
+                   [&] { return "dragging the feedback knob up raises it (host sees " + juce::String (hostValue ("feedback")) + ")"; });
     script.pointer (
         [&] {
             return juce::StringArray {
                 "mousemove", n (knob.x), n (knob.y), "sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"
             };
         });
-    script.wait (400);
-    script.add (
-        [&]
-        {
-            check (juce::roundToInt (hostValue ("feedback")) == 85,
-                   "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")");
-            return true;
-        });
+    script.expect ([&] { return juce::roundToInt (hostValue ("feedback")) == 85; },
+                   [&] { return "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")"; });
 
     // The size limits, as a host resizing its window would ask.
     struct Size
