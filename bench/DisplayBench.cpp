@@ -26,13 +26,7 @@ namespace
         p->setValueNotifyingHost (p->convertTo0to1 (raw));
     }
 
-    VorlDisplay* findDisplay (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (auto* display = dynamic_cast<VorlDisplay*> (child))
-                return display;
-        return nullptr;
-    }
+    VorlDisplay* findDisplay (juce::Component& editor) { return dynamic_cast<VorlDisplay*> (editor.findChildWithID ("display")); }
 
     void displayWorstCase (benchmark::State& state)
     {
@@ -91,9 +85,7 @@ namespace
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         editor->setSize (1600, 1000);
-        editor->setVisible (true);
-        auto* collector = new RepaintRecorder (*editor);
-        editor->setCachedComponentImage (collector); // owned by the editor
+        SimulatedWindow window (*editor, scale);
 
         auto* display = findDisplay (*editor);
         if (display == nullptr)
@@ -101,30 +93,6 @@ namespace
             state.SkipWithError ("the editor has no teeth display");
             return;
         }
-
-        juce::Image window (juce::Image::ARGB, juce::roundToInt (1600 * scale), juce::roundToInt (1000 * scale), true,
-                            juce::SoftwareImageType());
-        auto paintAsked = [&]
-        {
-            juce::RectangleList<int> physical;
-            for (const auto& area : collector->dirty)
-                physical.add ((area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (window.getBounds()));
-            collector->dirty.clear();
-
-            for (const auto& area : physical)
-                window.clear (area);
-
-            juce::Graphics g (window);
-            if (g.reduceClipRegion (physical))
-            {
-                g.addTransform (juce::AffineTransform::scale (scale));
-                editor->paintEntireComponent (g, true);
-            }
-            return physical;
-        };
-
-        collector->dirty.add (editor->getLocalBounds());
-        paintAsked();
 
         const auto step = 0.4 * juce::MathConstants<double>::twoPi / 30.0;
         double phase = 0.0;
@@ -137,12 +105,13 @@ namespace
             processor.displayLfoPhase.store ((float) phase);
             display->refresh();
 
-            for (const auto& area : paintAsked())
+            for (const auto& area : window.flush())
                 pixelsPainted += (double) area.getWidth() * (double) area.getHeight();
             ++frames;
         }
 
-        state.counters["painted %"] = 100.0 * pixelsPainted / std::max (1, frames) / ((double) window.getWidth() * window.getHeight());
+        state.counters["painted %"] =
+            100.0 * pixelsPainted / std::max (1, frames) / ((double) window.screen.getWidth() * window.screen.getHeight());
     }
 }
 

@@ -44,6 +44,11 @@ namespace
         return (double) peak;
     }
 
+    // The gain w on the sum of a chord's n combs before the tanh. Strong feedback piles up energy
+    // in the loop; scaling the sum down keeps the tanh from flattening everything, and dividing by
+    // the comb count keeps chords as loud as one comb.
+    float sumGain (float g, int32_t n) noexcept { return ((1.0f - std::abs (g)) * 0.9f + 0.1f) / (float) n; }
+
     // The one-pole glide of a slot's delay (time constant about 500 samples, so retuning never
     // clicks) for a run of n samples, times the LFO's ratio. A slot with no delay yet snaps to its
     // target. Once the glide reaches a value its update no longer changes, it stays there.
@@ -208,9 +213,7 @@ void CombEngine::process (float* left, float* right, int numSamples, const CombP
     b.g = limit (p.feedback, -0.99f, 0.99f);
     b.a = limit (p.damping, 0.0f, 1.0f) * 0.9f;
 
-    // Strong feedback piles up energy in the loop; scaling the sum down keeps the tanh from
-    // flattening everything, and dividing by the comb count keeps chords as loud as one comb.
-    b.w = ((1.0f - std::abs (b.g)) * 0.9f + 0.1f) / (float) b.count;
+    b.w = sumGain (b.g, b.count);
     b.mix = p.mix;
     b.outputGain = std::pow (10.0f, p.outputDb / 20.0f);
 
@@ -261,22 +264,49 @@ __attribute__ ((target ("avx2"))) void CombEngine::processRunsAvx2 (float* left,
 }
 #endif
 
-double CombEngine::ringSeconds (float lowestPitch, float largestDepth, float largestFeedback) noexcept
+double CombEngine::ringSeconds (const CombParams& worst) noexcept
 {
-    const auto g = std::abs ((double) limit (largestFeedback, -0.99f, 0.99f));
+    // Once the input has stopped, each output sample is mix * G * tanh (w * sum), and the tanh and
+    // the gains come after the loops, so nothing in a loop limits what it holds but its input.
+    // Each trip round a loop scales what it holds by at most |g| (the damping low-pass and the
+    // interpolation pass at most all of it), so the output can stay above -60 dBFS for as many
+    // trips as w * sum takes to fall by |g| a trip from the most it can hold to the level at which
+    // the output is at -60 dBFS, each trip as long as the longest loop.
+    const auto feedback = limit (worst.feedback, -0.99f, 0.99f);
+    const auto g = std::abs ((double) feedback);
     if (! (g > 0.0))
         return 0.0;
 
-    // The lowest comb of any chord, its delay stretched by the LFO's swing (depth 1 is a semitone
-    // down at the bottom of the sine), but never longer than the line's one period of 25 Hz.
+    // The most w * sum can hold. A line bounded by P stays bounded by P while |x| <= (1 - |g|) P,
+    // so with input within full scale no comb holds more than fullScale / (1 - |g|), which an
+    // in-tune input held long enough comes close to; n combs sum to at most n times that and w
+    // divides by n. At 99 % feedback that is 10.9 in the tanh, 20.7 dB into its saturation: the
+    // output sits at full level long after the input has stopped before it starts to fall.
+    constexpr double fullScale = 1.0;
+    const auto loudestSum = (double) sumGain (feedback, 1) * fullScale / (1.0 - g);
+
+    // The loudest the output can be is the tanh's ceiling of 1 times the mix and the output gain
+    // (+12 dB at most, 4 times full scale); it is at the floor once w * sum has fallen to the atanh
+    // of the floor over that.
+    constexpr double floorDb = -60.0;
+    const auto floorLevel = std::pow (10.0, floorDb / 20.0);
+    const auto loudestOutput = std::abs ((double) worst.mix) * std::pow (10.0, (double) worst.outputDb / 20.0);
+    if (! (loudestOutput > floorLevel))
+        return 0.0;
+    const auto quietSum = std::atanh (floorLevel / loudestOutput);
+
+    // The longest trip: the lowest comb of any chord, its delay stretched by the LFO's swing
+    // (depth 1 is a semitone down at the bottom of the sine), but never longer than the line's one
+    // period of 25 Hz.
     auto longestDelay = 0.0;
     for (int32_t chord = 0; chord < numChords; ++chord)
         for (int32_t slot = 0; slot < getChordCombCount (chord); ++slot)
         {
-            const auto note = limit ((double) getChordInterval (chord, slot) + (double) lowestPitch, lowestNote, highestNote);
-            const auto swing = std::pow (2.0, std::abs ((double) largestDepth) / 12.0);
+            const auto note = limit ((double) getChordInterval (chord, slot) + (double) worst.pitch, lowestNote, highestNote);
+            const auto swing = std::pow (2.0, std::abs ((double) worst.lfoDepth) / 12.0);
             longestDelay = std::max (longestDelay, std::min (swing / noteToFrequency (note), 1.0 / lowestCombFrequency));
         }
 
-    return longestDelay * std::log (1000.0) / -std::log (g);
+    const auto trips = std::log (loudestSum / quietSum) / -std::log (g);
+    return std::max (trips, 0.0) * longestDelay;
 }

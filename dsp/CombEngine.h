@@ -62,14 +62,13 @@ public:
     // Processes both channels in place. numSamples < 1 leaves the buffers and the engine alone.
     void process (float* left, float* right, int numSamples, const CombParams& p) noexcept;
 
-    // How long the engine can ring after its input stops, in seconds, given the lowest pitch,
-    // the largest LFO depth and the largest feedback magnitude it may be handed: the time the
-    // slowest loop of any chord takes to fall by 60 dB. Each trip round a loop scales what it holds
-    // by at most |g| (the damping low-pass and the interpolation pass at most all of it), so the
-    // ringing needs ln 1000 / -ln |g| trips of one delay each; the longest delay is that of the
-    // lowest comb with the LFO at the bottom of its swing, as long as the line holds. The same at
-    // every sample rate.
-    static double ringSeconds (float lowestPitch, float largestDepth, float largestFeedback) noexcept;
+    // How long the engine's output can stay above -60 dBFS after its input stops, in seconds, for
+    // input within full scale, given the settings that ring longest: worst.pitch the lowest root,
+    // worst.lfoDepth the largest depth and worst.feedback, worst.mix and worst.outputDb the largest
+    // feedback magnitude, mix and output gain (the chord and the damping are not read: every
+    // chord's lowest comb is looked at, and damping only shortens the ring). The same at every
+    // sample rate; see the definition for how it is worked out.
+    static double ringSeconds (const CombParams& worst) noexcept;
 
 private:
     bool wideVectors = true;

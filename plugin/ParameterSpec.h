@@ -96,17 +96,20 @@ namespace ParameterSpec
         return p;
     }
 
-    // The longest the effect rings after its input stops, in seconds: the engine's ringing time at
-    // the lowest root the note and fine ranges reach, the LFO's largest depth and the largest
-    // feedback magnitude (the damping at its least, which the engine's bound assumes anyway).
+    // The longest the effect's output can stay above -60 dBFS after its input stops, in seconds:
+    // the engine's ringing time at the lowest root the note and fine ranges reach, the LFO's
+    // largest depth, the largest feedback magnitude, mix and output gain (the damping at its least,
+    // which the engine's bound assumes anyway), for input within full scale.
     inline double longestRingSeconds() noexcept
     {
+        auto largest = [] (Index i) { return std::max (std::abs (parameters[i].start), std::abs (parameters[i].end)); };
         Values v {};
         v[note] = parameters[note].start;
         v[fine] = parameters[fine].start;
-        v[lfoDepth] = std::max (std::abs (parameters[lfoDepth].start), std::abs (parameters[lfoDepth].end));
-        v[feedback] = std::max (std::abs (parameters[feedback].start), std::abs (parameters[feedback].end));
-        const auto p = toCombParams (v);
-        return CombEngine::ringSeconds (p.pitch, p.lfoDepth, p.feedback);
+        v[lfoDepth] = largest (lfoDepth);
+        v[feedback] = largest (feedback);
+        v[mix] = largest (mix);
+        v[output] = parameters[output].end;
+        return CombEngine::ringSeconds (toCombParams (v));
     }
 }

@@ -24,11 +24,12 @@ windows=$(cd "${VORL_WINDOWS_BUILD_DIR:-build-windows}" && pwd)
 tools=$(cd "${VORL_TOOLS_DIR:-../shared/tools}" && pwd)
 
 linux_vorl=$linux/tools/vorl/vorl
+editor_texts=$linux/tests/vorl_editor_texts
 linux_bundle="$linux/VantrelVorl_artefacts/Release/VST3/Vantrel Vorl.vst3"
 module="$windows/VST3/Vantrel Vorl.vst3"
 bundle_folder="$windows/VantrelVorl_artefacts/Release/VST3/Vantrel Vorl.vst3"
 vorl_exe=$windows/tools/vorl/vorl.exe
-for needed in "$linux_vorl" "$linux_bundle" "$module" "$bundle_folder" "$vorl_exe" "$windows/tests/vorl_host_tests.exe" \
+for needed in "$linux_vorl" "$editor_texts" "$linux_bundle" "$module" "$bundle_folder" "$vorl_exe" "$windows/tests/vorl_host_tests.exe" \
               "$tools/vst3-validator.exe" "$tools/pluginval.exe"; do
     if [ ! -e "$needed" ]; then
         echo "test-windows: missing $needed (build with scripts/test.sh and scripts/build-windows.sh)" >&2
@@ -84,15 +85,18 @@ check_imports() {
     foreign=$(echo "$dlls" | grep -iE 'libstdc|libgcc|winpthread|libpng|libjpeg|zlib|expat' || true)
     [ -z "$foreign" ]
 }
+# The version the Windows build was configured with (the project's, written once in CMakeLists.txt).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt")
 check_version() {
     local got
     got=$(python3 "$checks" version-resource "$module")
     echo "$got"
-    [ "$got" = "$(printf 'CompanyName=Vantrel\nFileDescription=Vantrel Vorl\nFileVersion=0.1.0\nProductName=Vantrel Vorl\nProductVersion=0.1.0')" ]
+    [ -n "$version" ]
+    [ "$got" = "$(printf 'CompanyName=Vantrel\nFileDescription=Vantrel Vorl\nFileVersion=%s\nProductName=Vantrel Vorl\nProductVersion=%s' "$version" "$version")" ]
 }
 check "module: a single file exporting GetPluginFactory, InitDll and ExitDll only" check_exports
 check "module: needs Windows' own DLLs only" check_imports
-check "module: version resource Vantrel / Vantrel Vorl / 0.1.0" check_version
+check "module: version resource Vantrel / Vantrel Vorl / $version" check_version
 
 # --- info --------------------------------------------------------------------------------------
 check_info() {
@@ -168,12 +172,16 @@ check "pluginval.exe --strictness-level 10" pluginval
 
 # --- the editor --------------------------------------------------------------------------------
 state=(--set chord=MAYOR --set note=C3 --set feedback=-60 --set damping=20)
+# Where the editor draws the texts the comparison measures, from the editor's own layout.
+for size in 860x540 980x600 1600x1000; do
+    "$editor_texts" "$size" > "$out/texts-$size.txt"
+done
 for size in 860x540 980x600 1600x1000; do
     snapshot_pair() {
         "$linux_vorl" snapshot "$out/editor-$size-linux.png" --bundle "$linux_bundle" --size "$size" "${state[@]}"
         wine "$vorl_exe" snapshot "$(winpath "$out/editor-$size-windows.png")" --bundle "$(winpath "$module")" \
             --size "$size" "${state[@]}"
-        python3 "$checks" same-editor "$out/editor-$size-linux.png" "$out/editor-$size-windows.png" "$size"
+        python3 "$checks" same-editor "$out/editor-$size-linux.png" "$out/editor-$size-windows.png" "$out/texts-$size.txt" "$size"
     }
     check "editor at $size: same layout, text size and lit meters as on Linux" snapshot_pair
 done
@@ -189,7 +197,7 @@ for row in "144 150 1.5 860x540" "144 150 1.5 980x600" "144 150 1.5 1600x1000" "
         desktop_dpi "$dpi"
         wine "$vorl_exe" snapshot "$(winpath "$out/$name-windows.png")" --bundle "$(winpath "$module")" \
             --size "$size" "${state[@]}"
-        python3 "$checks" same-editor "$out/$name-linux.png" "$out/$name-windows.png" "$size" "$scale"
+        python3 "$checks" same-editor "$out/$name-linux.png" "$out/$name-windows.png" "$out/texts-$size.txt" "$size" "$scale"
     }
     check "editor at $size on a $percent % desktop (LogPixels $dpi): at $percent %, as on Linux at Xft.dpi $dpi" scaled_pair
 done
@@ -199,24 +207,24 @@ desktop_dpi 96
 # at 100 % (the snapshot taken at 96 dpi above), and the window at 150 % with every text the check
 # measures as the editor draws it at 100 %.
 rejects_unscaled() {
-    local linux=$out/editor-980x600-at-150-linux.png got
-    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-windows.png" 980x600 1.5); then
+    local linux=$out/editor-980x600-at-150-linux.png texts=$out/texts-980x600.txt got
+    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-windows.png" "$texts" 980x600 1.5); then
         echo "accepted the editor at 100 %: $got"
         return 1
     fi
     echo "the editor at 100 %: $got"
     grep -q "the Windows picture is 980x600, not the 1470x900" <<< "$got" || return 1
 
-    python3 "$checks" text-at-scale-1 "$out/editor-980x600-at-150-windows.png" "$out/editor-980x600-windows.png" 980x600 1.5 \
+    python3 "$checks" text-at-scale-1 "$out/editor-980x600-at-150-windows.png" "$out/editor-980x600-windows.png" "$texts" 980x600 1.5 \
         "$out/editor-980x600-at-150-text-at-100.png"
-    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-at-150-text-at-100.png" 980x600 1.5); then
+    if got=$(python3 "$checks" same-editor "$linux" "$out/editor-980x600-at-150-text-at-100.png" "$texts" 980x600 1.5); then
         echo "accepted the texts at 100 %: $got"
         return 1
     fi
     echo "the texts at 100 %:"
     echo "$got"
-    # Every one of the seven texts is found too short.
-    [ "$(grep -o "px tall on Windows, not the" <<< "$got" | wc -l)" -eq 7 ]
+    # Every text measured is found too short.
+    [ "$(grep -o "px tall on Windows, not the" <<< "$got" | wc -l)" -eq "$(grep -c '^text' "$texts")" ]
 }
 check "the comparison at 150 % rejects the editor left at 100 % and texts drawn at 100 %" rejects_unscaled
 

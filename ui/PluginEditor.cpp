@@ -30,6 +30,7 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     display.setTooltip (
         juce::String::fromUTF8 ("El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
     display.setBackdrop ([this] (juce::Graphics& g, bool scattered) { drawCachedBackground (g, display.getPosition(), scattered); });
+    display.setComponentID ("display");
     addAndMakeVisible (display);
 
     setupKnob (noteKnob, ParamIDs::note, "NOTA", "Nota en la que resuena el peine (y sus arm\xc3\xb3nicos).");
@@ -50,10 +51,13 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
 
     chordBox.addItemList (getChordNames(), 1);
     chordBox.setTooltip (juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
+    chordBox.setComponentID (ParamIDs::chord);
     addAndMakeVisible (chordBox);
     chordAttachment =
         std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, ParamIDs::chord, chordBox);
 
+    meterLeft.setComponentID ("meterLeft");
+    meterRight.setComponentID ("meterRight");
     addAndMakeVisible (meterLeft);
     addAndMakeVisible (meterRight);
 
@@ -74,11 +78,13 @@ void VantrelVorlEditor::setupKnob (Knob& knob, const juce::String& paramID, cons
     knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
     knob.slider.setTooltip (juce::String::fromUTF8 (tooltipUtf8));
+    knob.slider.setComponentID (paramID);
     addAndMakeVisible (knob.slider);
 
     knob.label.setText (caption, juce::dontSendNotification);
     knob.label.setJustificationType (juce::Justification::centred);
     knob.label.setColour (juce::Label::textColourId, Palette::dim);
+    knob.label.setComponentID (paramID + "Label");
     addAndMakeVisible (knob.label);
 
     knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processorRef.apvts, paramID, knob.slider);
@@ -96,50 +102,80 @@ void VantrelVorlEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell)
     knob.label.setBounds (cell.getX(), knob.slider.getY() - 16, cell.getWidth(), 16);
 }
 
+VantrelVorlEditor::Layout VantrelVorlEditor::layoutFor (juce::Rectangle<int> bounds)
+{
+    Layout l;
+    auto work = bounds.reduced (22, 18);
+    work.removeFromBottom (8); // with the margin, a 26-px band for the footer
+
+    l.header = work.removeFromTop (54);
+    work.removeFromTop (8);
+    l.title = l.header.reduced (10, 8);
+
+    // The header: the mascot, the wordmark, then the product's name at the left of what remains
+    // and what it is at the right.
+    auto title = l.title;
+    l.mascot = title.removeFromLeft (title.getHeight());
+    title.removeFromLeft (8);
+    l.wordmark = title.removeFromLeft (200).reduced (0, 7);
+    title.removeFromLeft (18);
+    const auto name = title.removeFromLeft (title.getWidth() / 2);
+    l.captions.push_back ({ "VORL", name, 22.0f, juce::Justification::centredLeft, Palette::accentBright });
+    l.captions.push_back ({ "COMB FILTER", title, 15.0f, juce::Justification::centredRight, Palette::dim });
+
+    // The footer: the product and its version at the left, the vendor's address at the right.
+    auto footer = bounds.withTop (bounds.getBottom() - 22).reduced (16, 3);
+    const auto version = footer.removeFromLeft (footer.getWidth() / 2);
+    l.captions.push_back ({ "VANTREL VORL " JucePlugin_VersionString, version, 13.0f, juce::Justification::centredLeft, Palette::dim });
+    l.captions.push_back ({ vendorAddress, footer, 13.0f, juce::Justification::centredRight, Palette::dim });
+
+    l.meterPanel = work.removeFromRight (90);
+    work.removeFromRight (8);
+
+    l.controls = work.removeFromBottom (160);
+    work.removeFromBottom (8);
+
+    l.displayPanel = work;
+    l.display = l.displayPanel.reduced (10);
+
+    auto strip = l.controls.reduced (10);
+    auto chordColumn = strip.removeFromLeft (130);
+    const auto chordCaption = chordColumn.removeFromTop (30).withTrimmedLeft (2).withHeight (20);
+    l.captions.push_back ({ "ACORDE", chordCaption, 14.0f, juce::Justification::centredLeft, Palette::dim });
+    l.chordBox = chordColumn.removeFromTop (30);
+
+    strip.removeFromLeft (8);
+    const auto cellWidth = strip.getWidth() / numKnobs;
+    for (auto& cell : l.knobCells)
+        cell = strip.removeFromLeft (cellWidth);
+
+    l.captions.push_back ({ "L    R", l.meterPanel.reduced (10).removeFromBottom (16), 13.0f, juce::Justification::centred, Palette::dim });
+    auto meters = l.meterPanel.reduced (14, 12);
+    meters.removeFromBottom (20); // the caption
+    l.meterLeft = meters.removeFromLeft (meters.getWidth() / 2 - 3);
+    meters.removeFromLeft (6);
+    l.meterRight = meters;
+    return l;
+}
+
 void VantrelVorlEditor::resized()
 {
     background = {};
+    layout = layoutFor (getLocalBounds());
 
-    auto work = getLocalBounds().reduced (22, 18);
-    work.removeFromBottom (8); // with the margin, a 26-px band for the footer
+    display.setBounds (layout.display);
+    chordBox.setBounds (layout.chordBox);
 
-    headerArea = work.removeFromTop (54);
-    work.removeFromTop (8);
-    titleArea = headerArea.reduced (10, 8);
-
-    meterArea = work.removeFromRight (90);
-    work.removeFromRight (8);
-
-    controlsArea = work.removeFromBottom (160);
-    work.removeFromBottom (8);
-
-    displayArea = work;
-    display.setBounds (displayArea.reduced (10));
-
-    auto strip = controlsArea.reduced (10);
-    auto chordColumn = strip.removeFromLeft (130);
-    chordColumn.removeFromTop (30); // the painted "ACORDE" caption
-    chordBox.setBounds (chordColumn.removeFromTop (30));
-
-    strip.removeFromLeft (8);
-    const auto cellWidth = strip.getWidth() / 9;
-
+    size_t cell = 0;
     for (auto* knob :
          { &noteKnob, &fineKnob, &feedbackKnob, &dampingKnob, &lfoRateKnob, &lfoDepthKnob, &stereoKnob, &mixKnob, &outputKnob })
-        layoutKnob (*knob, strip.removeFromLeft (cellWidth));
+        layoutKnob (*knob, layout.knobCells[cell++]);
 
-    auto meters = meterArea.reduced (14, 12);
-    meters.removeFromBottom (20); // the painted "L    R" caption
-    meterLeft.setBounds (meters.removeFromLeft (meters.getWidth() / 2 - 3));
-    meters.removeFromLeft (6);
-    meterRight.setBounds (meters);
+    meterLeft.setBounds (layout.meterLeft);
+    meterRight.setBounds (layout.meterRight);
 }
 
-void VantrelVorlEditor::paint (juce::Graphics& g)
-{
-    ++paints;
-    drawCachedBackground (g, {}, false);
-}
+void VantrelVorlEditor::paint (juce::Graphics& g) { drawCachedBackground (g, {}, false); }
 
 // Draws the background as it lies under a child at `origin`, in the child's coordinates: the
 // faceplate with the display's plate, grid and labels on it. The image is painted with the same
@@ -155,7 +191,6 @@ void VantrelVorlEditor::drawCachedBackground (juce::Graphics& g, juce::Point<int
         const auto height = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
         background = juce::Image (juce::Image::ARGB, width, height, true);
         backgroundScale = scale;
-        ++backgroundRenders;
 
         juce::Graphics painter (background);
         painter.addTransform (juce::AffineTransform::scale (scale));
@@ -191,61 +226,49 @@ void VantrelVorlEditor::paintBackground (juce::Graphics& g)
     drawFaceplate (g, plate, 14.0f);
     drawSideRails (g, plate);
     drawCornerScrews (g, plate, 12.0f);
-    drawPanel (g, headerArea.toFloat(), false, 8.0f);
-    drawPanel (g, displayArea.toFloat(), false, 8.0f);
-    drawPanel (g, controlsArea.toFloat(), true, 8.0f);
-    drawPanel (g, meterArea.toFloat(), true, 8.0f);
-
-    auto title = titleArea;
+    drawPanel (g, layout.header.toFloat(), false, 8.0f);
+    drawPanel (g, layout.displayPanel.toFloat(), false, 8.0f);
+    drawPanel (g, layout.controls.toFloat(), true, 8.0f);
+    drawPanel (g, layout.meterPanel.toFloat(), true, 8.0f);
 
     // The panels leave a translucent colour behind; the pictures are drawn fully opaque.
     g.setOpacity (1.0f);
 
     if (mascot.isValid())
-    {
-        g.drawImage (mascot, title.removeFromLeft (title.getHeight()).toFloat(), juce::RectanglePlacement::centred);
-        title.removeFromLeft (8);
-    }
+        g.drawImage (mascot, layout.mascot.toFloat(), juce::RectanglePlacement::centred);
 
     if (wordmark.isValid())
+        g.drawImage (wordmark, layout.wordmark.toFloat(), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
+
+    for (const auto& caption : layout.captions)
     {
-        g.drawImage (wordmark, title.removeFromLeft (200).reduced (0, 7).toFloat(),
-                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
-        title.removeFromLeft (18);
+        g.setColour (caption.colour);
+        g.setFont (lookAndFeel.getMonoFont (caption.height));
+        g.drawText (caption.text, caption.area.toFloat(), caption.justification, true);
     }
-
-    g.setColour (Palette::accentBright);
-    g.setFont (lookAndFeel.getMonoFont (22.0f));
-    g.drawText ("VORL", title.toFloat(), juce::Justification::centredLeft, true);
-
-    g.setColour (Palette::dim);
-    g.setFont (lookAndFeel.getMonoFont (15.0f));
-    g.drawText ("COMB FILTER", title.toFloat(), juce::Justification::centredRight, true);
-
-    g.setFont (lookAndFeel.getMonoFont (14.0f));
-    g.drawText ("ACORDE", controlsArea.reduced (12, 10).removeFromTop (20).toFloat(), juce::Justification::centredLeft, true);
-
-    g.setFont (lookAndFeel.getMonoFont (13.0f));
-    g.drawText ("L    R", meterArea.reduced (10).removeFromBottom (16).toFloat(), juce::Justification::centred, true);
-
-    const auto footer = getLocalBounds().removeFromBottom (22).reduced (16, 3).toFloat();
-    g.drawText ("VANTREL VORL " + juce::String (JucePlugin_VersionString), footer, juce::Justification::centredLeft, true);
-    g.drawText (vendorAddress, footer, juce::Justification::centredRight, true);
 }
 
-void VantrelVorlEditor::timerCallback()
+void VantrelVorlEditor::refresh()
 {
     meterLeft.setLevelDb (processorRef.levelLeftDb.load());
     meterRight.setLevelDb (processorRef.levelRightDb.load());
     display.refresh();
+}
 
+void VantrelVorlEditor::timerCallback()
+{
+    refresh();
+
+#if JUCE_WINDOWS
     // On Windows the framework (JUCE 7) hands the window what was asked to be repainted only on the
     // vertical blanks of the window's monitor, which it waits for through DXGI. Where none arrive
     // (under Wine, whose WaitForVBlank answers E_NOTIMPL; a display without a DXGI output), nothing
     // asked for after the window's first paint would reach the screen: dark meters, a still
-    // display, and after a resize the old picture left standing. The editor then hands over its
-    // pending repaints itself, at its timer's rate. Wherever vertical blanks arrive (Linux, where
-    // the framework makes them from a timer; Windows with a display driver) this never runs.
-    if (auto* peer = getPeer(); peer != nullptr && juce::Time::getMillisecondCounter() - lastVBlankMs > 250)
+    // display, and after a resize the old picture left standing. When none has come for several
+    // frames, the editor hands over its pending repaints itself, at its timer's rate; wherever
+    // vertical blanks arrive this never runs. (On Linux the framework makes them from a timer.)
+    constexpr juce::uint32 missingVBlanksMs = 250;
+    if (auto* peer = getPeer(); peer != nullptr && juce::Time::getMillisecondCounter() - lastVBlankMs > missingVBlanksMs)
         peer->performAnyPendingRepaintsNow();
+#endif
 }

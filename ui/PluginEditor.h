@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <vector>
+
 class VantrelVorlProcessor;
 
 // The plug-in window: a hardware faceplate with a header, the teeth display, the chord selector
@@ -27,6 +30,40 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // What each tick of the editor's 30 Hz timer does: the meters take the processor's published
+    // levels, and the display follows the parameters and the LFO, each asking to repaint only what
+    // changed.
+    void refresh();
+
+    // The faceplate and everything else that changes only with the size, painted directly;
+    // paint() draws the same from an image made once per size and display scale.
+    void paintBackground (juce::Graphics&);
+
+    static constexpr int numKnobs = 9;
+
+    // A text painted on the faceplate, in the mono face.
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<int> area;
+        float height;
+        juce::Justification justification;
+        juce::Colour colour;
+    };
+
+    // Where everything sits in an editor of this size: the four panels, the header's pictures and
+    // the faceplate's texts, which are painted, and the places of the child components.
+    struct Layout
+    {
+        juce::Rectangle<int> header, title, displayPanel, controls, meterPanel, mascot, wordmark;
+        juce::Rectangle<int> display, chordBox, meterLeft, meterRight;
+        std::array<juce::Rectangle<int>, numKnobs> knobCells; // each knob with its caption above it
+        std::vector<Caption> captions;
+    };
+
+    static Layout layoutFor (juce::Rectangle<int> bounds);
+
+private:
     // One rotary control with its caption and its binding to a parameter.
     struct Knob
     {
@@ -35,11 +72,8 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
-private:
     void timerCallback() override;
 
-    // Everything that depends only on the size: faceplate, panels, header pictures and captions.
-    void paintBackground (juce::Graphics&);
     void drawCachedBackground (juce::Graphics&, juce::Point<int> origin, bool scattered);
 
     void setupKnob (Knob&, const juce::String& paramID, const juce::String& caption, const char* tooltipUtf8);
@@ -49,12 +83,11 @@ private:
     VantrelLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     juce::Image wordmark, mascot;
-    juce::Rectangle<int> headerArea, displayArea, controlsArea, meterArea, titleArea;
+    Layout layout;
 
     // The background at the physical pixel scale it was last painted at; empty when stale.
     juce::Image background;
     float backgroundScale = 0.0f;
-    int backgroundRenders = 0, paints = 0;
 
     VorlDisplay display;
     Knob noteKnob, fineKnob, feedbackKnob, dampingKnob, lfoRateKnob, lfoDepthKnob, stereoKnob, mixKnob, outputKnob;
@@ -62,12 +95,11 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> chordAttachment;
     VantrelLadderMeter meterLeft, meterRight;
 
+#if JUCE_WINDOWS
     // When the window last had a vertical blank (see timerCallback).
     juce::uint32 lastVBlankMs = juce::Time::getMillisecondCounter();
     juce::VBlankAttachment vblankWatch { this, [this] { lastVBlankMs = juce::Time::getMillisecondCounter(); } };
-
-    // Tests look inside through this.
-    friend struct EditorInspector;
+#endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelVorlEditor)
 };

@@ -30,12 +30,10 @@ juce::Rectangle<int> VantrelLadderMeter::segmentsArea (int first, int end, int w
 
 void VantrelLadderMeter::paint (juce::Graphics& g)
 {
-    ++paints;
     g.fillAll (juce::Colours::black);
 
     const auto width = getWidth(), height = getHeight();
     const auto lit = litSegments (levelDb);
-    const auto segment = segmentHeight (height);
     const auto unlit = Palette::dim.withAlpha (0.15f);
 
     // Bottom up: accent to -15 dB, yellow to -6 dB, warning red above.
@@ -43,6 +41,6 @@ void VantrelLadderMeter::paint (juce::Graphics& g)
     {
         const auto colour = i >= lit ? unlit : i <= 10 ? Palette::accentBright : i <= 13 ? juce::Colours::yellow : Palette::warn;
         g.setColour (colour);
-        g.fillRect (0, height + 1 - (i + 1) * (segment + 1), width, segment);
+        g.fillRect (segmentsArea (i, i + 1, width, height));
     }
 }

@@ -30,9 +30,6 @@ public:
 
 private:
     float levelDb = -100.0f;
-    int paints = 0;
-
-    friend struct EditorInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelLadderMeter)
 };

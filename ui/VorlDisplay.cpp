@@ -11,8 +11,10 @@
 namespace
 {
     constexpr float plotLeft = 16.0f, plotTop = 12.0f;
-    constexpr float firstRowY = 46.0f, rowSpacing = 16.0f;
     constexpr int gridFrequencies[] = { 250, 500, 1000, 1500, 2000 };
+
+    // The centre line of comb j's bar, from which its teeth hang.
+    constexpr float rowY (int comb) noexcept { return 46.0f + 16.0f * (float) comb; }
 
     juce::String noteName (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); }
 }
@@ -55,16 +57,8 @@ void VorlDisplay::refresh()
 
     layOut (in, shown, next);
     changed.clear();
-    ToothFlags wholeTeeth;
-    addChangedAreas (shown, next, changed, wholeTeeth);
-    addOverlappingTeeth (next, changed, wholeTeeth);
+    addChangedAreas (shown, next, changed);
     std::swap (shown, next);
-
-    // With what changed goes the display's last column, where only the plate is drawn: the painted
-    // area's bounding box then always ends at the display's right edge, beyond the bars and the
-    // handle (see paint), as it does when the whole display is painted.
-    if (! changed.isEmpty())
-        changed.addWithoutMerging ({ getWidth() - 1, 0, 1, getHeight() });
 
     scatteredRepaint = ! changed.containsRectangle (getLocalBounds());
 
@@ -81,17 +75,16 @@ void VorlDisplay::setBackdrop (Backdrop drawBackdrop)
 
 void VorlDisplay::resized()
 {
-    const auto plot = plotFor ((float) getWidth(), (float) getHeight());
-    const auto cx = plotLeft + plot.width / 2.0f;
-    handleGradient = juce::ColourGradient (juce::Colour (0xff8a6a44), cx - 5.0f, 0.0f, juce::Colour (0xff5a4128), cx + 5.0f, 0.0f, false);
+    const auto handle = handleArea ((float) getWidth(), (float) getHeight());
+    handleGradient =
+        juce::ColourGradient (juce::Colour (0xff8a6a44), handle.getX(), 0.0f, juce::Colour (0xff5a4128), handle.getRight(), 0.0f, false);
 
     // The root's bar is opaque, the others are drawn at alpha 140.
-    for (size_t j = 0; j < barGradients.size(); ++j)
+    for (int j = 0; j < maxCombsPerChord; ++j)
     {
-        const auto rowY = firstRowY + rowSpacing * (float) j;
         const auto alpha = (juce::uint8) (j == 0 ? 255 : 140);
-        barGradients[j] = juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (alpha), 0.0f, rowY - 7.0f,
-                                                juce::Colour (0xff5c6270).withAlpha (alpha), 0.0f, rowY + 5.0f, false);
+        barGradients[(size_t) j] = juce::ColourGradient (juce::Colour (0xffc9ced8).withAlpha (alpha), 0.0f, rowY (j) - 7.0f,
+                                                         juce::Colour (0xff5c6270).withAlpha (alpha), 0.0f, rowY (j) + 5.0f, false);
     }
 
     // A new size repaints everything, so the picture may as well show the present state.
@@ -135,6 +128,17 @@ juce::Rectangle<float> VorlDisplay::captionArea (float width, float height) noex
              juce::jmin (juce::jmax (height - 16.0f, 0.0f), 18.0f) };
 }
 
+juce::Rectangle<float> VorlDisplay::barArea (float width, float height, int comb) noexcept
+{
+    return { 12.0f, rowY (comb) - 7.0f, plotFor (width, height).width + 8.0f, 12.0f };
+}
+
+juce::Rectangle<float> VorlDisplay::handleArea (float width, float height) noexcept
+{
+    const auto cx = plotLeft + plotFor (width, height).width / 2.0f;
+    return { cx - 5.0f, 0.0f, 10.0f, rowY (0) };
+}
+
 juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
 {
     const auto rootHz = noteToFrequency ((double) root);
@@ -167,7 +171,7 @@ void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame)
     frame.topWidth = 3.0f + 7.0f * damp;
     frame.bottomWidth = frame.topWidth * damp;
 
-    for (int j = 0; j < (int) frame.teeth.size(); ++j)
+    for (int j = 0; j < maxCombsPerChord; ++j)
     {
         auto& count = frame.teeth[(size_t) j];
         count = 0;
@@ -175,10 +179,9 @@ void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame)
         if (j >= frame.combs)
             continue;
 
-        const auto note = (float) getChordInterval (c, juce::jmin (j, 3)) + in.pitch;
+        const auto note = (float) getChordInterval (c, j) + in.pitch;
         const auto fj = noteToFrequency ((double) note) * lfoRatio;
-        const auto rowY = firstRowY + rowSpacing * (float) j;
-        const auto toothBase = (plot.bottom - rowY - 8.0f) * heightScale;
+        const auto toothBase = (plot.bottom - rowY (j) - 8.0f) * heightScale;
 
         for (int k = 1; k <= maxTeethPerComb; ++k)
         {
@@ -198,33 +201,37 @@ void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame)
     frame.caption = sameCaption ? previous.caption : captionFor (in.pitch, in.chord, fb);
 }
 
-juce::Rectangle<int> VorlDisplay::toothBounds (const Frame& frame, int comb, int tooth) noexcept
+VorlDisplay::Tooth VorlDisplay::toothOf (const Frame& frame, int comb, int tooth) noexcept
 {
-    const auto rowY = firstRowY + rowSpacing * (float) comb;
-    const auto x = frame.x[(size_t) comb][(size_t) tooth];
-    const auto tip = rowY + frame.length[(size_t) comb][(size_t) tooth];
-    const auto half = juce::jmax (frame.topWidth, frame.bottomWidth) / 2.0f;
+    const auto top = rowY (comb);
+    return { frame.x[(size_t) comb][(size_t) tooth], top, top + frame.length[(size_t) comb][(size_t) tooth], frame.topWidth,
+             frame.bottomWidth };
+}
 
-    return juce::Rectangle<float>::leftTopRightBottom (x - half, juce::jmin (rowY, tip), x + half, juce::jmax (rowY, tip))
+juce::Rectangle<int> VorlDisplay::Tooth::bounds() const noexcept
+{
+    const auto half = juce::jmax (topWidth, bottomWidth) / 2.0f;
+
+    // Anti-aliasing reaches into the pixels the outline's edges pass through; one more all round
+    // keeps the area whole wherever the rasteriser rounds.
+    return juce::Rectangle<float>::leftTopRightBottom (x - half, juce::jmin (top, tip), x + half, juce::jmax (top, tip))
         .getSmallestIntegerContainer()
         .expanded (1);
 }
 
-juce::Rectangle<int> VorlDisplay::barBounds (const Frame& frame, int comb) noexcept
+void VorlDisplay::Tooth::outline (juce::Path& path) const
 {
-    const auto rowY = firstRowY + rowSpacing * (float) comb;
-    const auto plot = plotFor ((float) frame.width, (float) frame.height);
-    return juce::Rectangle<float> (12.0f, rowY - 7.0f, plot.width + 8.0f, 12.0f).getSmallestIntegerContainer().expanded (1);
+    path.clear(); // keeps its storage
+    path.startNewSubPath (x - topWidth / 2.0f, top);
+    path.lineTo (x + topWidth / 2.0f, top);
+    path.lineTo (x + bottomWidth / 2.0f, tip);
+    path.lineTo (x - bottomWidth / 2.0f, tip);
+    path.closeSubPath();
 }
 
-void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas, ToothFlags& whole)
+void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas)
 {
-    const auto resized = before.width != after.width || before.height != after.height;
-
-    for (auto& comb : whole)
-        comb.fill (resized);
-
-    if (resized)
+    if (before.width != after.width || before.height != after.height)
     {
         areas.addWithoutMerging ({ 0, 0, after.width, after.height });
         return;
@@ -233,15 +240,15 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
     auto same = [] (float a, float b) { return ! (a < b || a > b); };
 
     // A bar comes or goes with its comb; the handle and the bars never move.
-    for (int j = 0; j < (int) after.teeth.size(); ++j)
+    for (int j = 0; j < maxCombsPerChord; ++j)
         if ((j < before.combs) != (j < after.combs))
-            areas.addWithoutMerging (barBounds (after, j));
+            areas.addWithoutMerging (barArea ((float) after.width, (float) after.height, j).getSmallestIntegerContainer().expanded (1));
 
     // A tooth looks the same when its place, its length, the teeth's widths and their colour are.
     const auto sameLook =
         before.negative == after.negative && same (before.topWidth, after.topWidth) && same (before.bottomWidth, after.bottomWidth);
 
-    for (int j = 0; j < (int) after.teeth.size(); ++j)
+    for (int j = 0; j < maxCombsPerChord; ++j)
     {
         const auto was = before.teeth[(size_t) j], is = after.teeth[(size_t) j];
 
@@ -253,10 +260,8 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
                     && same (before.length[(size_t) j][(size_t) k], after.length[(size_t) j][(size_t) k]))
                     continue;
 
-                whole[(size_t) j][(size_t) k] = true;
-
                 // A tooth that moved a little is one area from where it was to where it is.
-                const auto from = toothBounds (before, j, k), to = toothBounds (after, j, k);
+                const auto from = toothOf (before, j, k).bounds(), to = toothOf (after, j, k).bounds();
                 if (from.expanded (2).intersects (to))
                 {
                     areas.addWithoutMerging (from.getUnion (to));
@@ -269,8 +274,7 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
             }
             else
             {
-                areas.addWithoutMerging (k < was ? toothBounds (before, j, k) : toothBounds (after, j, k));
-                whole[(size_t) j][(size_t) k] = k < is;
+                areas.addWithoutMerging (k < was ? toothOf (before, j, k).bounds() : toothOf (after, j, k).bounds());
             }
         }
     }
@@ -278,33 +282,6 @@ void VorlDisplay::addChangedAreas (const Frame& before, const Frame& after, juce
     // The text may reach a little beyond its box.
     if (before.caption != after.caption)
         areas.addWithoutMerging (captionArea ((float) after.width, (float) after.height).getSmallestIntegerContainer().expanded (4));
-}
-
-void VorlDisplay::addOverlappingTeeth (const Frame& frame, juce::RectangleList<int>& areas, ToothFlags& whole)
-{
-    // Teeth that stand close overlap, so an area asked for one can cut into its neighbour. A paint
-    // narrows the clip to each tooth's bounds, and the rasteriser draws a shape cut by the right
-    // edge of its clip a trace differently than a shape drawn whole; so a tooth the areas reach is
-    // repainted whole. Only teeth that did not change are looked at, which on most ticks is none.
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-
-        for (int j = 0; j < frame.combs; ++j)
-            for (int k = 0; k < frame.teeth[(size_t) j]; ++k)
-            {
-                if (whole[(size_t) j][(size_t) k])
-                    continue;
-
-                const auto bounds = toothBounds (frame, j, k);
-                if (areas.intersectsRectangle (bounds))
-                {
-                    areas.addWithoutMerging (bounds);
-                    whole[(size_t) j][(size_t) k] = true;
-                    grew = true;
-                }
-            }
-    }
 }
 
 void VorlDisplay::paintStill (juce::Graphics& g) const
@@ -333,25 +310,23 @@ void VorlDisplay::paintStill (juce::Graphics& g) const
     }
 }
 
-// Fills a shape that lies within `bounds`, with the clip first narrowed to `area` (which holds
-// them). The rasteriser works over the clip's bounding box for every shape, which for a frame's
-// scattered areas spans most of the display; narrowed, a shape costs about what its own pixels
-// cost. Shapes wholly outside what is being repainted are skipped.
+// Fills a shape that lies within `bounds` with the clip narrowed to them. The rasteriser works over
+// the clip's bounding box for every shape, which for a frame's scattered areas spans most of the
+// display; narrowed, a shape costs about what its own pixels cost. Shapes wholly outside what is
+// being repainted are skipped.
 template <typename Fill>
-static void fillWithin (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> area, Fill&& fill)
+static void fillWithin (juce::Graphics& g, juce::Rectangle<int> bounds, Fill&& fill)
 {
     if (! g.clipRegionIntersects (bounds))
         return;
 
     juce::Graphics::ScopedSaveState state (g);
-    if (g.reduceClipRegion (area))
+    if (g.reduceClipRegion (bounds))
         fill();
 }
 
 void VorlDisplay::paint (juce::Graphics& g)
 {
-    ++paints;
-
     if (shown.width != getWidth() || shown.height != getHeight())
         showPresentState();
 
@@ -362,30 +337,18 @@ void VorlDisplay::paint (juce::Graphics& g)
         paintStill (g);
 
     const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto plotW = plotFor (W, H).width;
     const auto baseColour = shown.negative ? Palette::warn : Palette::accentBright;
-    const auto topWidth = shown.topWidth, bottomWidth = shown.bottomWidth;
-
-    // The handle and the bars stay put while the teeth move over them, so what is repainted cuts
-    // them. The rasteriser gives a shape that reaches past the right edge of its clip's bounding
-    // box a trace of coverage (a level or two) in that box's last column; their clip is therefore
-    // left open to the display's right edge, and refresh() asks for the display's last column with
-    // every change, so that the box always ends there, beyond them, as in a full repaint. A tooth
-    // is always repainted whole (see addOverlappingTeeth) and is clipped to its own bounds.
-    auto toTheRightEdge = [this] (juce::Rectangle<int> r) { return r.withRight (juce::jmax (r.getRight(), getWidth())); };
 
     // From the highest comb down, so the root is drawn last, over the others.
     for (int j = shown.combs - 1; j >= 0; --j)
     {
-        const auto rowY = firstRowY + rowSpacing * (float) j;
         const auto colour = baseColour.withRotatedHue (0.06f * (float) j).withAlpha ((juce::uint8) (j == 0 ? 255 : 140));
 
         if (j == 0)
         {
-            const auto cx = plotLeft + plotW / 2.0f;
-            const auto handle = juce::Rectangle<float> (cx - 5.0f, 0.0f, 10.0f, rowY);
-            const auto handleBounds = handle.getSmallestIntegerContainer().expanded (1);
-            fillWithin (g, handleBounds, toTheRightEdge (handleBounds),
+            const auto handle = handleArea (W, H);
+            const auto bounds = handle.getSmallestIntegerContainer().expanded (1);
+            fillWithin (g, bounds,
                         [&]
                         {
                             g.setGradientFill (handleGradient);
@@ -393,29 +356,23 @@ void VorlDisplay::paint (juce::Graphics& g)
                         });
         }
 
-        const auto bar = barBounds (shown, j);
-        fillWithin (g, bar, toTheRightEdge (bar),
+        const auto bar = barArea (W, H, j);
+        const auto barBounds = bar.getSmallestIntegerContainer().expanded (1);
+        fillWithin (g, barBounds,
                     [&]
                     {
                         g.setGradientFill (barGradients[(size_t) j]);
-                        g.fillRoundedRectangle (12.0f, rowY - 7.0f, plotW + 8.0f, 12.0f, 4.0f);
+                        g.fillRoundedRectangle (bar, 4.0f);
                     });
 
         for (int k = 0; k < shown.teeth[(size_t) j]; ++k)
         {
-            const auto bounds = toothBounds (shown, j, k);
-            fillWithin (g, bounds, bounds,
+            const auto shape = toothOf (shown, j, k);
+            const auto bounds = shape.bounds();
+            fillWithin (g, bounds,
                         [&]
                         {
-                            const auto x = shown.x[(size_t) j][(size_t) k];
-                            const auto len = shown.length[(size_t) j][(size_t) k];
-
-                            tooth.clear(); // keeps its storage
-                            tooth.startNewSubPath (x - topWidth / 2.0f, rowY);
-                            tooth.lineTo (x + topWidth / 2.0f, rowY);
-                            tooth.lineTo (x + bottomWidth / 2.0f, rowY + len);
-                            tooth.lineTo (x - bottomWidth / 2.0f, rowY + len);
-                            tooth.closeSubPath();
+                            shape.outline (tooth);
                             g.setColour (colour);
                             g.fillPath (tooth);
                         });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/Chords.h"
+#include "plugin/ParameterSpec.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -47,7 +50,18 @@ public:
     juce::Font font, captionFont;
 
     static constexpr double maxFrequency = 2400.0;
-    static constexpr int maxTeethPerComb = 399;
+
+    // The lowest note a comb sounds: the lowest root the note and fine ranges reach, a semitone
+    // lower still at the bottom of the LFO's full swing. A0 (note 21, 27.5 Hz) lies below it, so
+    // no comb has more resonances under maxFrequency than one at A0 has: k of them with positive
+    // feedback (k * f <= max), and with negative feedback, where they fall half a step lower,
+    // k with (k - 1/2) * f <= max.
+    static constexpr float lowestCombNote = ParameterSpec::parameters[ParameterSpec::note].start
+                                            + ParameterSpec::parameters[ParameterSpec::fine].start * 0.01f
+                                            - ParameterSpec::parameters[ParameterSpec::lfoDepth].end * 0.01f;
+    static_assert (lowestCombNote >= 21.0f);
+    static constexpr int maxTeethPerComb = (int) (maxFrequency / 27.5 + 0.5);
+
     static constexpr int pixelsPerSemitone = 14;
 
     // The picture's geometry, shared by paint() and the tests.
@@ -77,6 +91,11 @@ public:
     // Where the caption is drawn in a display of this size.
     static juce::Rectangle<float> captionArea (float width, float height) noexcept;
 
+    // The bar of comb `comb` (0 is the root's, at the top) in a display of this size, and the
+    // handle the root's bar hangs from.
+    static juce::Rectangle<float> barArea (float width, float height, int comb) noexcept;
+    static juce::Rectangle<float> handleArea (float width, float height) noexcept;
+
 private:
     // The inputs of one picture.
     struct Inputs
@@ -99,8 +118,8 @@ private:
         int combs = 0;
         bool negative = false;
         float topWidth = 0.0f, bottomWidth = 0.0f;
-        std::array<int, 4> teeth {};
-        std::array<std::array<float, maxTeethPerComb>, 4> x {}, length {};
+        std::array<int, maxCombsPerChord> teeth {};
+        std::array<std::array<float, maxTeethPerComb>, maxCombsPerChord> x {}, length {};
         juce::String caption;
     };
 
@@ -111,24 +130,26 @@ private:
     // Lays out the parameters' present values as what is shown, for a paint of everything.
     void showPresentState();
 
-    // For each tooth of a frame, whether it lies wholly inside the areas asked to be repainted.
-    using ToothFlags = std::array<std::array<bool, maxTeethPerComb>, 4>;
+    // The areas that look different in `after` than in `before`.
+    static void addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas);
 
-    // The areas that look different in `after` than in `before`; flags the teeth of `after` they
-    // take in whole.
-    static void addChangedAreas (const Frame& before, const Frame& after, juce::RectangleList<int>& areas, ToothFlags& whole);
+    // One tooth: a trapezium hanging from its bar, `topWidth` wide where it meets the bar and
+    // `bottomWidth` at its tip. What a paint fills and what a repaint asks for both come from here.
+    struct Tooth
+    {
+        float x, top, tip, topWidth, bottomWidth;
 
-    // Adds the whole of every tooth of `frame` that the areas take in only in part, until none is.
-    static void addOverlappingTeeth (const Frame& frame, juce::RectangleList<int>& areas, ToothFlags& whole);
-    static juce::Rectangle<int> toothBounds (const Frame&, int comb, int tooth) noexcept;
-    static juce::Rectangle<int> barBounds (const Frame&, int comb) noexcept;
+        juce::Rectangle<int> bounds() const noexcept; // every pixel the tooth touches
+        void outline (juce::Path&) const;
+    };
+
+    static Tooth toothOf (const Frame&, int comb, int tooth) noexcept;
 
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
 
     Backdrop backdrop;
     bool scatteredRepaint = false; // the changed areas of a tick are waiting to be painted
-    int paints = 0;
 
     // `shown` is what the display paints and what its last repaint requests were for; `next` is
     // where a tick works out the new state before the two are swapped.
@@ -140,10 +161,8 @@ private:
     // (rebuilt when its inputs change) and the tooth outline's storage.
     juce::StringArray gridLabels;
     juce::ColourGradient handleGradient;
-    std::array<juce::ColourGradient, 4> barGradients;
+    std::array<juce::ColourGradient, maxCombsPerChord> barGradients;
     juce::Path tooth;
-
-    friend struct EditorInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlDisplay)
 };

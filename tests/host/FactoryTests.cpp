@@ -123,7 +123,7 @@ TEST (Factory, ReportsTheVendorAndTheFrameworksClassEntries)
         EXPECT_EQ (str (c.category), categories[i]);
         EXPECT_EQ (str (c.name), "Vantrel Vorl");
         EXPECT_EQ (str (c.vendor), "Vantrel");
-        EXPECT_EQ (str (c.version), "0.1.0");
+        EXPECT_EQ (str (c.version), VORL_VERSION);
         EXPECT_EQ (str (c.sdkVersion), sdkVersion);
         EXPECT_EQ (str (c.subCategories), subCategories[i]);
         EXPECT_EQ (c.cardinality, Steinberg::PClassInfo::kManyInstances);

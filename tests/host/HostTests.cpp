@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <vector>
@@ -93,7 +94,7 @@ TEST (Host, SeesTheIdentityBusesAndTail)
 
     EXPECT_EQ (d.name, "Vantrel Vorl");
     EXPECT_EQ (d.manufacturerName, "Vantrel");
-    EXPECT_EQ (d.version, "0.1.0");
+    EXPECT_EQ (d.version, VORL_VERSION);
     EXPECT_EQ (d.category, "Fx");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
@@ -275,43 +276,52 @@ TEST (Host, AStateWithoutAParameterKeepsItsValueAndSavesComplete)
 }
 
 // A host keeps a plug-in running, and renders a track's end, for as long as the plug-in says it can
-// ring. After an impulse the output's level (RMS over 50 ms windows, both channels) falls 60 dB
-// below its loudest window within that tail, at the longest-ringing settings (the lowest root, the
-// LFO's full swing at its slowest with the right channel at the bottom of it, no damping, either
-// feedback sign at its largest) and at others; and at the longest-ringing settings the tail is not
-// padded beyond twice what the ringing needs.
+// ring. At the settings that ring longest (the lowest root, no damping, either feedback sign at its
+// largest, full mix, the output gain at its top) a full-scale sine at the comb's pitch, held until
+// it has filled the loop, leaves the output above -60 dBFS within that tail but for no less than
+// half of it. After an impulse the output's level (RMS over 50 ms windows, both channels) falls
+// 60 dB below its loudest window within the tail, there under the LFO's full swing at its slowest
+// (the right channel at the bottom of it) and at other settings.
 TEST (Host, TheTailCoversTheLongestRinging)
 {
     using Settings = std::vector<std::pair<juce::String, juce::String>>;
-    const Settings longest { { "note", "24" },      { "fine", "-50" },   { "damping", "0" }, { "lfoDepth", "100" },
-                             { "lfoRate", "0.02" }, { "stereo", "180" }, { "mix", "100" } };
     auto with = [] (Settings s, std::initializer_list<std::pair<juce::String, juce::String>> more)
     {
         s.insert (s.end(), more);
         return s;
     };
+    const Settings lowest { { "note", "24" }, { "fine", "-50" }, { "damping", "0" }, { "mix", "100" } };
+    const auto swept = with (lowest, { { "lfoDepth", "100" }, { "lfoRate", "0.02" }, { "stereo", "180" } });
+    const auto loudest = with (lowest, { { "output", "12" } });
+
+    // The lowest comb (note 23.5) rings at its own frequency with positive feedback and at half of
+    // it with negative feedback.
+    const auto combHz = 440.0 * std::pow (2.0, (23.5 - 69.0) / 12.0);
 
     struct Case
     {
         const char* name;
         Settings settings;
-        bool longestRinging;
+        double sineHz; // the sustained sine's frequency, or 0 for an impulse
     };
     const Case cases[] = {
-        { "lowest root, feedback +99 %", with (longest, { { "feedback", "99" } }), true },
-        { "lowest root, feedback -99 %", with (longest, { { "feedback", "-99" } }), true },
-        { "the defaults", {}, false },
-        { "A2 MENOR, feedback 95 %, no damping",
+        { "sustained, lowest root, feedback +99 %, output +12 dB", with (loudest, { { "feedback", "99" } }), combHz },
+        { "sustained, lowest root, feedback -99 %, output +12 dB", with (loudest, { { "feedback", "-99" } }), combHz / 2.0 },
+        { "impulse, lowest root under the LFO, feedback +99 %", with (swept, { { "feedback", "99" } }), 0.0 },
+        { "impulse, lowest root under the LFO, feedback -99 %", with (swept, { { "feedback", "-99" } }), 0.0 },
+        { "impulse, the defaults", {}, 0.0 },
+        { "impulse, A2 MENOR, feedback 95 %, no damping",
           { { "note", "45" }, { "chord", "MENOR" }, { "feedback", "95" }, { "damping", "0" } },
-          false },
-        { "OCTAVAS, feedback -99 %, full damping", { { "chord", "OCTAVAS" }, { "feedback", "-99" }, { "damping", "100" } }, false },
-        { "C7 SEPTIMA, feedback 99 %, LFO at 10 Hz",
+          0.0 },
+        { "impulse, OCTAVAS, feedback -99 %, full damping", { { "chord", "OCTAVAS" }, { "feedback", "-99" }, { "damping", "100" } }, 0.0 },
+        { "impulse, C7 SEPTIMA, feedback 99 %, LFO at 10 Hz",
           { { "note", "96" }, { "chord", "SEPTIMA" }, { "feedback", "99" }, { "lfoRate", "10" }, { "lfoDepth", "100" } },
-          false },
+          0.0 },
     };
 
     const double rate = 48000.0;
     const int blockSize = 512, window = 2400; // 50 ms
+    const int hold = 200 * window;            // 10 s of sine: three of the loop's time constants at 99 %
 
     for (const auto& c : cases)
     {
@@ -325,35 +335,61 @@ TEST (Host, TheTailCoversTheLongestRinging)
         plugin->setPlayConfigDetails (2, 2, rate, blockSize);
         plugin->prepareToPlay (rate, blockSize);
 
-        // The impulse, then silence for the tail and two seconds more, as 50 ms mean squares.
-        const auto windows = (int) ((tail + 2.0) * rate) / window + 1;
-        std::vector<double> energy ((size_t) windows, 0.0);
+        // The input, then silence for the tail and two seconds more, as 50 ms mean squares and peaks.
+        const auto sustained = c.sineHz > 0.0;
+        const auto inputEnd = sustained ? hold : 1;
+        const auto windows = (int) ((inputEnd + (tail + 2.0) * rate) / window) + 1;
+        std::vector<double> energy ((size_t) windows, 0.0), peak ((size_t) windows, 0.0);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         for (int pos = 0; pos < windows * window; pos += blockSize)
         {
             buffer.clear();
-            if (pos == 0)
+            for (int i = 0; i < blockSize && pos + i < inputEnd; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, 0, 1.0f);
+                    buffer.setSample (ch, i,
+                                      sustained ? (float) std::sin (juce::MathConstants<double>::twoPi * c.sineHz * (pos + i) / rate)
+                                                : 1.0f);
             plugin->processBlock (buffer, midi);
 
             for (int i = 0; i < blockSize && pos + i < windows * window; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    energy[(size_t) ((pos + i) / window)] += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+                {
+                    const auto v = (double) buffer.getSample (ch, i);
+                    const auto w = (size_t) ((pos + i) / window);
+                    energy[w] += v * v;
+                    peak[w] = std::max (peak[w], std::abs (v));
+                }
         }
 
-        // -60 dB in level is 1e-6 in energy.
-        const auto loudest = std::max_element (energy.begin(), energy.end());
-        auto last = loudest;
-        for (auto w = loudest; w != energy.end(); ++w)
-            if (*w > *loudest * 1.0e-6)
-                last = w;
-        const auto needed = (double) (last - energy.begin() + 1) * window / rate;
+        // How long the ringing lasts: after the sine, until the output's peak has fallen below
+        // -60 dBFS for good; after an impulse, until the level has fallen 60 dB below its loudest
+        // window (-60 dB in level is 1e-6 in energy).
+        double needed = 0.0;
+        if (sustained)
+        {
+            // The sine filled the loop: when it stops the output is at +12 dBFS, the tanh's ceiling
+            // times the output gain.
+            EXPECT_GT (peak[(size_t) (hold / window - 1)], 3.9);
+            int last = hold / window - 1;
+            for (int w = last; w < windows; ++w)
+                if (peak[(size_t) w] > 1.0e-3)
+                    last = w;
+            needed = (double) ((last + 1) * window - hold) / rate;
+        }
+        else
+        {
+            const auto top = std::max_element (energy.begin(), energy.end());
+            auto last = top;
+            for (auto w = top; w != energy.end(); ++w)
+                if (*w > *top * 1.0e-6)
+                    last = w;
+            needed = (double) (last - energy.begin() + 1) * window / rate;
+        }
 
-        std::cout << "[ tail     ] " << c.name << ": falls 60 dB within " << needed << " s; reported tail " << tail << " s" << std::endl;
+        std::cout << "[ tail     ] " << c.name << ": rings for " << needed << " s; reported tail " << tail << " s" << std::endl;
         EXPECT_LE (needed, tail);
-        if (c.longestRinging)
+        if (sustained)
         {
             EXPECT_LE (tail, 2.0 * needed);
         }

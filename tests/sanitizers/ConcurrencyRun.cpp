@@ -6,7 +6,8 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "support/AutomatedAudio.h"
-#include "support/EditorInspector.h"
+#include "support/EditorParts.h"
+#include "ui/PluginEditor.h"
 
 #include <atomic>
 #include <iostream>
@@ -40,20 +41,19 @@ int main (int argc, char* argv[])
 
     {
         std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));
-        EditorInspector inside { *editor };
 
         // The message loop runs for real (the editor's timer, the attachments' updates); this timer
         // paints the whole editor and drags the display back and forth like a user would.
         struct User : juce::Timer
         {
-            EditorInspector& inside;
+            juce::Component& editor;
             std::atomic<int>& paints;
             std::atomic<int>& drags;
             juce::uint32 end;
             int step = 0;
 
-            User (EditorInspector& i, std::atomic<int>& p, std::atomic<int>& d, double seconds)
-                : inside (i),
+            User (juce::Component& e, std::atomic<int>& p, std::atomic<int>& d, double seconds)
+                : editor (e),
                   paints (p),
                   drags (d),
                   end (juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0))
@@ -62,7 +62,7 @@ int main (int argc, char* argv[])
 
             void timerCallback() override
             {
-                auto& display = inside.display();
+                auto& display = editorParts::find (editor, "display");
                 auto source = juce::Desktop::getInstance().getMainMouseSource();
                 const juce::Point<float> press (300.0f, 100.0f);
                 auto event = [&] (float dx)
@@ -82,7 +82,7 @@ int main (int argc, char* argv[])
                     ++drags;
                 }
 
-                inside.editor.createComponentSnapshot (inside.editor.getLocalBounds(), true, 0.5f);
+                editor.createComponentSnapshot (editor.getLocalBounds(), true, 0.5f);
                 ++paints;
 
                 if (juce::Time::getMillisecondCounter() > end)
@@ -91,7 +91,7 @@ int main (int argc, char* argv[])
                     juce::MessageManager::getInstance()->stopDispatchLoop();
                 }
             }
-        } user (inside, paints, drags, seconds);
+        } user (*editor, paints, drags, seconds);
 
         user.startTimer (15);
         juce::MessageManager::getInstance()->runDispatchLoop();

@@ -5,9 +5,10 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "support/EditorInspector.h"
+#include "support/EditorParts.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
+#include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ namespace
     {
         VantrelVorlProcessor processor;
         std::unique_ptr<VantrelVorlEditor> editor { static_cast<VantrelVorlEditor*> (processor.createEditor()) };
-        EditorInspector inside { *editor };
-        RepaintRecorder* recorder = nullptr;
-        juce::Image screen;
-        float screenScale = 1.0f;
+        std::unique_ptr<SimulatedWindow> window;
 
         void setRaw (const juce::String& id, float value)
         {
@@ -30,62 +28,24 @@ namespace
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        // Opens the editor at a size on a "screen" painted whole once, at a desktop scale.
+        // Opens the editor at a size in a window on a desktop at some scale, painted whole.
         void open (int width, int height, float desktopScale = 1.0f)
         {
-            screenScale = desktopScale;
+            window.reset();
             editor->setSize (width, height);
-            editor->setVisible (true);
-            recorder = new RepaintRecorder (*editor);
-            editor->setCachedComponentImage (recorder); // owned by the editor
-            recorder->dirty.add (editor->getLocalBounds());
-            flush();
+            window = std::make_unique<SimulatedWindow> (*editor, desktopScale);
         }
 
-        // Paints what was asked for into the screen, as a window's peer does on its next frame:
-        // each area scaled to the physical pixels that cover it, cleared, and painted over.
-        void flush()
-        {
-            if (recorder->dirty.isEmpty())
-                return;
-
-            const auto width = juce::roundToInt ((float) editor->getWidth() * screenScale);
-            const auto height = juce::roundToInt ((float) editor->getHeight() * screenScale);
-            if (screen.getWidth() != width || screen.getHeight() != height)
-                screen = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-
-            juce::RectangleList<int> physical;
-            for (const auto& area : recorder->dirty)
-                physical.add ((area.toFloat() * screenScale).getSmallestIntegerContainer().getIntersection (screen.getBounds()));
-            for (const auto& area : physical)
-                screen.clear (area); // nothing may rely on what was there before
-
-            juce::Graphics g (screen);
-            if (g.reduceClipRegion (physical))
-            {
-                g.addTransform (juce::AffineTransform::scale (screenScale));
-                editor->paintEntireComponent (g, true);
-            }
-            recorder->dirty.clear();
-        }
-
-        juce::Image fullRepaint() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, screenScale); }
+        juce::RectangleList<int>& asked() { return window->recorder->dirty; }
 
         void tickAndFlush()
         {
-            inside.tick();
-            flush();
+            editor->refresh();
+            window->flush();
         }
 
-        struct Counts
-        {
-            int editor, background, display, meters;
-        };
-
-        Counts counts() const
-        {
-            return { inside.editorPaints(), inside.backgroundRenders(), inside.displayPaints(), inside.meterPaints() };
-        }
+        juce::Component& display() { return editorParts::find (*editor, "display"); }
+        juce::Component& meter (const char* id) { return editorParts::find (*editor, id); }
     };
 
     struct State
@@ -93,6 +53,15 @@ namespace
         const char* name;
         std::function<void (EditorPaintTest&)> apply;
     };
+
+    // How closely a window painted piece by piece must match the same window painted whole: the
+    // largest difference of any channel of any pixel. A shape cut by the edge of a repainted area
+    // is rasterised over another clip than when painted whole, and its anti-aliased coverage next
+    // to that edge can come out a few levels apart (two at most, measured over every change below
+    // at 1x, 1.5x and 2x); what a partial repaint can get wrong (a ghost
+    // left where a tooth was, a stale caption, a bar left after a chord change, an area missed)
+    // differs by far more (TheToleranceCatchesEachKnownFault).
+    constexpr int partialRepaintTolerance = 4;
 
     const State states[] = {
         { "opening", [] (EditorPaintTest&) {} },
@@ -119,118 +88,111 @@ namespace
 }
 
 // The background comes from an image made once per size and scale, and the display draws its
-// corners from it: the pixels must be those of painting every layer directly.
+// corners from it: the pixels must be those of painting every layer directly, as a second editor
+// whose display has no backdrop (so paints its still parts itself) shows them.
 TEST_F (EditorPaintTest, CachedPaintingGivesThePixelsOfPaintingEveryLayerDirectly)
 {
+    std::unique_ptr<VantrelVorlEditor> direct (static_cast<VantrelVorlEditor*> (processor.createEditor()));
+    editorParts::find<VorlDisplay> (*direct, "display").setBackdrop (nullptr);
+
+    auto paintDirectly = [&direct] (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) direct->getWidth() * scale),
+                           juce::roundToInt ((float) direct->getHeight() * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        direct->paintBackground (g);
+        for (auto* child : direct->getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (child->getPosition());
+            if (g.reduceClipRegion (child->getLocalBounds()))
+                child->paintEntireComponent (g, false);
+        }
+        return image;
+    };
+
     const std::pair<int, int> sizes[] = { { 860, 540 }, { 980, 600 }, { 1600, 1000 } };
 
     for (const auto& state : states)
     {
         state.apply (*this);
-        inside.tick();
+        editor->refresh();
+        direct->refresh();
 
         for (const auto& [width, height] : sizes)
             for (const auto scale : { 1.0f, 1.5f, 2.0f })
             {
                 editor->setSize (width, height);
+                direct->setSize (width, height);
                 const auto cached = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-                const auto direct = inside.paintWithoutCaches (scale);
+                const auto painted = paintDirectly (scale);
                 const auto where =
                     juce::String (state.name) + " " + juce::String (width) + "x" + juce::String (height) + " at " + juce::String (scale);
 
-                EXPECT_EQ (pixels::largestDifference (cached, direct), 0)
-                    << where << ", differing in " << pixels::differingArea (cached, direct).toString();
+                EXPECT_EQ (pixels::largestDifference (cached, painted), 0)
+                    << where << ", differing in " << pixels::differingArea (cached, painted).toString();
                 if (scale < 1.25f && width == 980)
                     pixels::keep (cached, "editor-" + juce::String (state.name));
             }
     }
 }
 
-TEST_F (EditorPaintTest, TheBackgroundIsPaintedOncePerSizeAndScale)
-{
-    editor->setSize (980, 600);
-    for (int i = 0; i < 3; ++i)
-        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (inside.backgroundRenders(), 1);
-
-    editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
-    EXPECT_EQ (inside.backgroundRenders(), 2);
-
-    editor->setSize (1000, 620);
-    editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
-    editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
-    EXPECT_EQ (inside.backgroundRenders(), 3);
-}
-
-TEST_F (EditorPaintTest, WithNothingChangingASecondOfTicksPaintsNothing)
+TEST_F (EditorPaintTest, WithNothingChangingASecondOfTicksAsksForNoRepaint)
 {
     setRaw (ParamIDs::lfoDepth, 100.0f); // depth alone moves nothing while no audio runs
     processor.levelLeftDb = -12.0f;
     open (980, 600);
-    inside.tick();
-    flush();
+    tickAndFlush();
 
-    const auto before = counts();
     for (int i = 0; i < 30; ++i)
-        tickAndFlush();
-    const auto after = counts();
-
-    EXPECT_EQ (after.editor, before.editor);
-    EXPECT_EQ (after.display, before.display);
-    EXPECT_EQ (after.meters, before.meters);
-    EXPECT_EQ (after.background, before.background);
+    {
+        editor->refresh();
+        EXPECT_TRUE (asked().isEmpty()) << i << ": " << asked().getBounds().toString();
+        window->flush();
+    }
 }
 
 TEST_F (EditorPaintTest, AMovingLfoRepaintsOnlyTheTeethAndAtDepthZeroNothing)
 {
     setRaw (ParamIDs::lfoDepth, 100.0f);
     open (1600, 1000);
-    const auto before = counts();
-    const auto displayBounds = inside.display().getBounds();
+    const auto displayBounds = display().getBounds();
+    EXPECT_TRUE (display().isOpaque()); // so repainting it never repaints the faceplate
 
     // Everything a moving tooth can cover: from its bar's centre line down to the plot's bottom.
-    // Besides, a frame asks for the display's last column, where only the plate is drawn.
-    const auto lastColumn = juce::Rectangle<int> (displayBounds.getRight() - 1, displayBounds.getY(), 1, displayBounds.getHeight());
     const auto plot = VorlDisplay::plotFor ((float) displayBounds.getWidth(), (float) displayBounds.getHeight());
-    const auto teethBand =
-        juce::Rectangle<int> (0, 46 - 1, displayBounds.getWidth(), (int) plot.bottom - 46 + 2) + displayBounds.getPosition();
+    const auto barTop = VorlDisplay::barArea ((float) displayBounds.getWidth(), (float) displayBounds.getHeight(), 0).getCentreY();
+    const auto teethBand = juce::Rectangle<int> (0, (int) barTop - 1, displayBounds.getWidth(), (int) (plot.bottom - barTop) + 2)
+                           + displayBounds.getPosition();
 
     for (int i = 0; i < 30; ++i)
     {
         processor.displayLfoPhase = 0.2f * (float) (i + 1);
-        inside.tick();
-        auto asked = recorder->dirty;
-        EXPECT_TRUE (asked.containsRectangle (lastColumn)) << i;
-        asked.subtract (lastColumn);
-        EXPECT_TRUE (teethBand.contains (asked.getBounds())) << i << ": " << asked.getBounds().toString();
+        editor->refresh();
+        EXPECT_TRUE (teethBand.contains (asked().getBounds())) << i << ": " << asked().getBounds().toString();
 
         // The default A3 comb has ten teeth below 2400 Hz; a step of the phase moves each a few
         // pixels, so a frame asks for a small part of the display.
         int area = 0;
-        for (const auto& r : asked)
+        for (const auto& r : asked())
             area += r.getWidth() * r.getHeight();
         EXPECT_GT (area, 0) << i;
         EXPECT_LT (area, displayBounds.getWidth() * displayBounds.getHeight() / 10) << i;
-        flush();
+        window->flush();
     }
-
-    auto after = counts();
-    EXPECT_EQ (after.display - before.display, 30);
-    EXPECT_EQ (after.editor, before.editor);
-    EXPECT_EQ (after.background, before.background);
-    EXPECT_EQ (after.meters, before.meters);
-    EXPECT_TRUE (inside.display().isOpaque());
 
     // With no depth the phase does not move the picture.
     setRaw (ParamIDs::lfoDepth, 0.0f);
     tickAndFlush();
-    const auto atZero = counts();
     for (int i = 0; i < 30; ++i)
     {
         processor.displayLfoPhase = 0.2f * (float) i;
-        tickAndFlush();
+        editor->refresh();
+        EXPECT_TRUE (asked().isEmpty()) << i;
     }
-    EXPECT_EQ (counts().display, atZero.display);
 }
 
 // Which areas of the display a tick asks for after each kind of change (in the display's
@@ -241,14 +203,12 @@ TEST_F (EditorPaintTest, ATickAsksOnlyForTheAreasThatChanged)
     setRaw (ParamIDs::lfoDepth, 100.0f);
     processor.displayLfoPhase = 0.3f;
     open (980, 600);
-    inside.tick();
-    flush();
+    tickAndFlush();
 
-    const auto origin = inside.display().getPosition();
-    const auto size = inside.display().getLocalBounds();
-    const auto caption = VorlDisplay::captionArea ((float) size.getWidth(), (float) size.getHeight()).getSmallestIntegerContainer();
-    const auto plot = VorlDisplay::plotFor ((float) size.getWidth(), (float) size.getHeight());
-    auto bar = [&] (int comb) { return juce::Rectangle<int> (12, 46 + 16 * comb - 7, (int) plot.width + 8, 12); };
+    const auto bounds = display().getBounds();
+    const auto width = (float) bounds.getWidth(), height = (float) bounds.getHeight();
+    const auto caption = VorlDisplay::captionArea (width, height).getSmallestIntegerContainer();
+    const auto plot = VorlDisplay::plotFor (width, height);
 
     struct Change
     {
@@ -278,30 +238,31 @@ TEST_F (EditorPaintTest, ATickAsksOnlyForTheAreasThatChanged)
     for (const auto& change : changes)
     {
         change.apply (*this);
-        inside.tick();
+        editor->refresh();
 
-        juce::RectangleList<int> asked;
-        for (const auto& r : recorder->dirty)
-            if (r.intersects (inside.display().getBounds()))
-                asked.add (r.getIntersection (inside.display().getBounds()) - origin);
+        juce::RectangleList<int> inDisplay;
+        for (const auto& r : asked())
+            if (r.intersects (bounds))
+                inDisplay.add (r.getIntersection (bounds) - bounds.getPosition());
 
         const auto movesTeeth = juce::String (change.what) != "meters only";
-        EXPECT_EQ (! asked.isEmpty(), movesTeeth) << change.what;
-        EXPECT_EQ (asked.containsRectangle (caption), change.caption) << change.what;
-        EXPECT_EQ (asked.intersectsRectangle (caption), change.caption) << change.what;
+        EXPECT_EQ (! inDisplay.isEmpty(), movesTeeth) << change.what;
+        EXPECT_EQ (inDisplay.containsRectangle (caption), change.caption) << change.what;
+        EXPECT_EQ (inDisplay.intersectsRectangle (caption), change.caption) << change.what;
         for (auto comb : change.newBars)
-            EXPECT_TRUE (asked.containsRectangle (bar (comb))) << change.what << ", bar " << comb;
+            EXPECT_TRUE (inDisplay.containsRectangle (VorlDisplay::barArea (width, height, comb).getSmallestIntegerContainer()))
+                << change.what << ", bar " << comb;
         if (movesTeeth)
         {
-            EXPECT_LT (asked.getBounds().getY(), plot.bottom) << change.what;
+            EXPECT_LT (inDisplay.getBounds().getY(), plot.bottom) << change.what;
         }
-        EXPECT_FALSE (asked.containsRectangle (size)) << change.what << ": the whole display";
-        flush();
+        EXPECT_FALSE (inDisplay.containsRectangle (bounds.withZeroOrigin())) << change.what << ": the whole display";
+        window->flush();
     }
 
     // A new size repaints everything.
     editor->setSize (1100, 700);
-    EXPECT_TRUE (recorder->dirty.containsRectangle (editor->getLocalBounds()));
+    EXPECT_TRUE (asked().containsRectangle (editor->getLocalBounds()));
 }
 
 // A meter asks to repaint only when its count of lit segments changes, and then only the segments
@@ -309,8 +270,9 @@ TEST_F (EditorPaintTest, ATickAsksOnlyForTheAreasThatChanged)
 TEST_F (EditorPaintTest, AMeterRepaintsOnlyTheSegmentsThatChanged)
 {
     open (980, 600);
-    const auto meter = inside.meterLeft().getBounds();
+    const auto meter = this->meter ("meterLeft").getBounds();
     const auto pitch = VantrelLadderMeter::segmentHeight (meter.getHeight()) + 1;
+    EXPECT_TRUE (this->meter ("meterLeft").isOpaque()); // so repainting it never repaints the faceplate
 
     // From nothing lit: -30 and -29 dB light 6 segments, -27 dB lights 7, 0 dB all 16, -100 none.
     struct Step
@@ -321,28 +283,23 @@ TEST_F (EditorPaintTest, AMeterRepaintsOnlyTheSegmentsThatChanged)
     const Step steps[] = { { -30.0f, 6 }, { -29.0f, 0 }, { -29.5f, 0 }, { -27.0f, 1 }, { -27.0f, 0 }, { 0.0f, 9 }, { -100.0f, 16 } };
     for (const auto& step : steps)
     {
-        const auto before = counts();
         processor.levelLeftDb = step.level;
-        inside.tick();
+        editor->refresh();
         if (step.changedSegments > 0)
         {
             // The segments' rows and the gaps between them, the full width of the meter.
-            const auto asked = recorder->dirty.getBounds();
-            EXPECT_TRUE (meter.contains (asked)) << step.level;
-            EXPECT_EQ (asked.getWidth(), meter.getWidth()) << step.level;
-            EXPECT_EQ (asked.getHeight(), step.changedSegments * pitch - 1) << step.level;
+            const auto area = asked().getBounds();
+            EXPECT_TRUE (meter.contains (area)) << step.level;
+            EXPECT_EQ (area.getWidth(), meter.getWidth()) << step.level;
+            EXPECT_EQ (area.getHeight(), step.changedSegments * pitch - 1) << step.level;
         }
         else
         {
-            EXPECT_TRUE (recorder->dirty.isEmpty()) << step.level;
+            EXPECT_TRUE (asked().isEmpty()) << step.level;
         }
-        flush();
-        EXPECT_EQ (counts().meters - before.meters, step.changedSegments > 0 ? 1 : 0) << step.level;
-        EXPECT_EQ (counts().editor, before.editor) << step.level;
-        EXPECT_EQ (pixels::largestDifference (screen, fullRepaint()), 0) << step.level;
+        window->flush();
+        EXPECT_EQ (pixels::largestDifference (window->screen, window->fullRepaint()), 0) << step.level;
     }
-
-    EXPECT_TRUE (inside.meterLeft().isOpaque());
 }
 
 // After every change and one tick, the screen (painted only where repaints were asked for) must
@@ -357,9 +314,10 @@ TEST_F (EditorPaintTest, EveryChangeShowsOnTheNextTick)
         auto showsCurrentState = [this] (const char* what)
         {
             tickAndFlush();
-            const auto full = fullRepaint();
-            EXPECT_EQ (pixels::largestDifference (screen, full), 0)
-                << what << ", differing in " << pixels::differingArea (screen, full).toString();
+            const auto full = window->fullRepaint();
+            const auto difference = pixels::largestDifference (window->screen, full);
+            EXPECT_LE (difference, partialRepaintTolerance)
+                << what << ", differing in " << pixels::differingArea (window->screen, full).toString();
         };
 
         // Host automation of every parameter the display reads.
@@ -373,13 +331,13 @@ TEST_F (EditorPaintTest, EveryChangeShowsOnTheNextTick)
         showsCurrentState ("fine automated");
 
         // A knob turned by the user.
-        auto& note = inside.knobs().front()->slider;
+        auto& note = editorParts::find<juce::Slider> (*editor, ParamIDs::note);
         note.setValue (note.getValue() + 5.0, juce::sendNotificationSync);
         showsCurrentState ("note knob turned");
 
         // A drag across the display.
         auto source = juce::Desktop::getInstance().getMainMouseSource();
-        auto& display = inside.display();
+        auto& display = this->display();
         const juce::Point<float> press (300.0f, 150.0f);
         auto event = [&] (float dx)
         {
@@ -429,5 +387,71 @@ TEST_F (EditorPaintTest, EveryChangeShowsOnTheNextTick)
         processor.levelLeftDb = -100.0f;
         processor.levelRightDb = -100.0f;
         showsCurrentState ("defaults");
+    }
+}
+
+// The tolerance above is loose enough for the rasteriser and tight enough for the faults a partial
+// repaint can have: each fault, made by leaving out or trimming what a tick asked for, breaks it.
+TEST_F (EditorPaintTest, TheToleranceCatchesEachKnownFault)
+{
+    struct Fault
+    {
+        const char* what;
+        std::function<void (EditorPaintTest&)> before, change;
+        std::function<void (juce::RectangleList<int>& asked, juce::Rectangle<int> display)> spoil;
+    };
+
+    const auto inDisplay = [] (juce::Rectangle<float> r, juce::Rectangle<int> display)
+    { return r.getSmallestIntegerContainer() + display.getPosition(); };
+
+    const Fault faults[] = {
+        { "a ghost left where a moved tooth was",
+          [] (EditorPaintTest& t)
+          {
+              t.setRaw (ParamIDs::lfoDepth, 100.0f);
+              t.processor.displayLfoPhase = 0.0f;
+          },
+          [] (EditorPaintTest& t) { t.processor.displayLfoPhase = 1.0f; },
+          [] (juce::RectangleList<int>& asked, juce::Rectangle<int>) { asked.subtract (*asked.begin()); } },
+        { "a stale caption", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::fine, 0.0f); },
+          [] (EditorPaintTest& t) { t.setRaw (ParamIDs::fine, 20.0f); },
+          [&] (juce::RectangleList<int>& asked, juce::Rectangle<int> d)
+          { asked.subtract (inDisplay (VorlDisplay::captionArea ((float) d.getWidth(), (float) d.getHeight()), d).expanded (4)); } },
+        { "a bar left after a chord change", [] (EditorPaintTest& t) { t.setRaw (ParamIDs::chord, 5.0f); },
+          [] (EditorPaintTest& t) { t.setRaw (ParamIDs::chord, 0.0f); },
+          [&] (juce::RectangleList<int>& asked, juce::Rectangle<int> d)
+          { asked.subtract (inDisplay (VorlDisplay::barArea ((float) d.getWidth(), (float) d.getHeight(), 3), d).expanded (1)); } },
+        { "an area missed: every moved tooth's sides left out",
+          [] (EditorPaintTest& t)
+          {
+              t.setRaw (ParamIDs::lfoDepth, 100.0f);
+              t.processor.displayLfoPhase = 0.0f;
+          },
+          [] (EditorPaintTest& t) { t.processor.displayLfoPhase = 0.1f; },
+          [] (juce::RectangleList<int>& asked, juce::Rectangle<int>)
+          {
+              juce::RectangleList<int> trimmed;
+              for (const auto& r : asked)
+                  trimmed.add (r.reduced (2, 0));
+              asked.swapWith (trimmed);
+          } },
+    };
+
+    for (const auto& fault : faults)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        fault.before (*this);
+        open (980, 600);
+        tickAndFlush();
+
+        fault.change (*this);
+        editor->refresh();
+        ASSERT_FALSE (asked().isEmpty()) << fault.what;
+        fault.spoil (asked(), display().getBounds());
+        window->flush();
+
+        const auto difference = pixels::largestDifference (window->screen, window->fullRepaint());
+        EXPECT_GT (difference, partialRepaintTolerance) << fault.what;
     }
 }

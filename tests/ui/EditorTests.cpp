@@ -1,7 +1,8 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "support/AutomatedAudio.h"
-#include "support/EditorInspector.h"
+#include "support/EditorParts.h"
+#include "ui/PluginEditor.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
 
@@ -18,7 +19,17 @@ namespace
     {
         VantrelVorlProcessor processor;
         std::unique_ptr<VantrelVorlEditor> editor { static_cast<VantrelVorlEditor*> (processor.createEditor()) };
-        EditorInspector inside { *editor };
+
+        template <typename Part = juce::Component>
+        Part& part (const juce::String& id)
+        {
+            return editorParts::find<Part> (*editor, id);
+        }
+
+        juce::Slider& knob (size_t k) { return part<juce::Slider> (editorParts::knobIDs()[k]); }
+        juce::Label& caption (size_t k) { return part<juce::Label> (editorParts::knobIDs()[k] + "Label"); }
+        juce::ComboBox& chordBox() { return part<juce::ComboBox> (ParamIDs::chord); }
+        VantrelLadderMeter& meter (const char* id) { return part<VantrelLadderMeter> (id); }
 
         void setRaw (const juce::String& id, float value)
         {
@@ -52,36 +63,37 @@ TEST_F (EditorTest, LayoutAtTheInitialMinimumAndMaximumSizes)
     for (const auto& c : cases)
     {
         editor->setSize (c.width, c.height);
-        const auto knobs = inside.knobs();
-        EXPECT_EQ (inside.display().getBounds(), c.display) << c.width;
-        EXPECT_EQ (inside.chordBox().getBounds(), c.chordBox) << c.width;
-        EXPECT_EQ (knobs.front()->slider.getBounds(), c.firstSlider) << c.width;
-        EXPECT_EQ (knobs.front()->label.getBounds(), c.firstLabel) << c.width;
-        EXPECT_EQ (knobs.back()->slider.getBounds(), c.lastSlider) << c.width;
-        EXPECT_EQ (knobs.front()->slider.getTextBoxWidth(), c.boxWidth) << c.width;
-        EXPECT_EQ (inside.meterLeft().getBounds(), c.meterLeft) << c.width;
-        EXPECT_EQ (inside.meterRight().getBounds(), c.meterRight) << c.width;
-        EXPECT_EQ (inside.meterArea().getWidth(), 90);
-        EXPECT_EQ (inside.controlsArea().getHeight(), 160);
+        const auto layout = VantrelVorlEditor::layoutFor (editor->getLocalBounds());
+        EXPECT_EQ (part ("display").getBounds(), c.display) << c.width;
+        EXPECT_EQ (chordBox().getBounds(), c.chordBox) << c.width;
+        EXPECT_EQ (knob (0).getBounds(), c.firstSlider) << c.width;
+        EXPECT_EQ (caption (0).getBounds(), c.firstLabel) << c.width;
+        EXPECT_EQ (knob (8).getBounds(), c.lastSlider) << c.width;
+        EXPECT_EQ (knob (0).getTextBoxWidth(), c.boxWidth) << c.width;
+        EXPECT_EQ (meter ("meterLeft").getBounds(), c.meterLeft) << c.width;
+        EXPECT_EQ (meter ("meterRight").getBounds(), c.meterRight) << c.width;
+        EXPECT_EQ (layout.meterPanel.getWidth(), 90);
+        EXPECT_EQ (layout.controls.getHeight(), 160);
     }
 
     // At the opening size: the header, display, controls and meter panels, and the nine knob cells.
     editor->setSize (980, 600);
-    EXPECT_EQ (inside.headerArea(), R (22, 18, 936, 54));
-    EXPECT_EQ (inside.titleArea(), R (32, 26, 916, 38));
-    EXPECT_EQ (inside.displayArea(), R (22, 80, 838, 326));
-    EXPECT_EQ (inside.controlsArea(), R (22, 414, 838, 160));
-    EXPECT_EQ (inside.meterArea(), R (868, 80, 90, 494));
+    const auto layout = VantrelVorlEditor::layoutFor (editor->getLocalBounds());
+    EXPECT_EQ (layout.header, R (22, 18, 936, 54));
+    EXPECT_EQ (layout.title, R (32, 26, 916, 38));
+    EXPECT_EQ (layout.displayPanel, R (22, 80, 838, 326));
+    EXPECT_EQ (layout.controls, R (22, 414, 838, 160));
+    EXPECT_EQ (layout.meterPanel, R (868, 80, 90, 494));
     for (size_t k = 0; k < 9; ++k)
     {
-        EXPECT_EQ (inside.knobs()[k]->slider.getBounds(), R (170 + 75 * (int) k, 455, 75, 93)) << k;
-        EXPECT_EQ (inside.knobs()[k]->label.getBounds(), R (170 + 75 * (int) k, 439, 75, 16)) << k;
+        EXPECT_EQ (knob (k).getBounds(), R (170 + 75 * (int) k, 455, 75, 93)) << k;
+        EXPECT_EQ (caption (k).getBounds(), R (170 + 75 * (int) k, 439, 75, 16)) << k;
     }
 
     // Some hosts ignore the limits: tiny sizes must lay out without negative sizes or crashes.
     editor->setSize (120, 80);
-    EXPECT_GE (inside.display().getWidth(), 0);
-    EXPECT_GE (inside.knobs().back()->slider.getWidth(), 56);
+    EXPECT_GE (part ("display").getWidth(), 0);
+    EXPECT_GE (knob (8).getWidth(), 56);
     pixels::render (*editor);
 }
 
@@ -93,66 +105,76 @@ TEST_F (EditorTest, ControlsAreBoundToTheParametersBothWays)
         { "OUTPUT", "output" },
     };
 
-    const auto knobs = inside.knobs();
-    for (size_t k = 0; k < knobs.size(); ++k)
+    for (size_t k = 0; k < std::size (expected); ++k)
     {
-        auto& knob = *knobs[k];
+        auto& slider = knob (k);
+        auto& label = caption (k);
         const auto* param = dynamic_cast<juce::RangedAudioParameter*> (processor.apvts.getParameter (expected[k].second));
         ASSERT_NE (param, nullptr);
-        EXPECT_EQ (knob.label.getText(), juce::String::fromUTF8 (expected[k].first));
-        EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), Palette::dim);
-        EXPECT_FALSE (knob.slider.getTooltip().isEmpty());
-        EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
-        EXPECT_TRUE (knob.slider.isTextBoxEditable());
-        EXPECT_EQ (knob.slider.getMinimum(), param->getNormalisableRange().start) << expected[k].second;
-        EXPECT_EQ (knob.slider.getMaximum(), param->getNormalisableRange().end) << expected[k].second;
-        EXPECT_EQ (knob.slider.getValue(), param->convertFrom0to1 (param->getDefaultValue())) << expected[k].second;
+        EXPECT_EQ (slider.getComponentID(), expected[k].second) << "knob " << k;
+        EXPECT_EQ (label.getText(), juce::String::fromUTF8 (expected[k].first));
+        EXPECT_EQ (label.findColour (juce::Label::textColourId), Palette::dim);
+        EXPECT_FALSE (slider.getTooltip().isEmpty());
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_TRUE (slider.isTextBoxEditable());
+        EXPECT_EQ (slider.getMinimum(), param->getNormalisableRange().start) << expected[k].second;
+        EXPECT_EQ (slider.getMaximum(), param->getNormalisableRange().end) << expected[k].second;
+        EXPECT_EQ (slider.getValue(), param->convertFrom0to1 (param->getDefaultValue())) << expected[k].second;
     }
 
     // Host to control.
     setRaw (ParamIDs::feedback, -40.0f);
     setRaw (ParamIDs::chord, 5.0f);
-    EXPECT_EQ (knobs[2]->slider.getValue(), -40.0);
-    EXPECT_EQ (inside.chordBox().getSelectedId(), 6);
-    EXPECT_EQ (inside.chordBox().getText(), "SEPTIMA");
+    EXPECT_EQ (knob (2).getValue(), -40.0);
+    EXPECT_EQ (chordBox().getSelectedId(), 6);
+    EXPECT_EQ (chordBox().getText(), "SEPTIMA");
 
     // Control to host, with the parameter's own texts in the value box.
-    knobs[0]->slider.setValue (61.0, juce::sendNotificationSync);
+    knob (0).setValue (61.0, juce::sendNotificationSync);
     EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::note)->load(), 61.0f);
-    EXPECT_EQ (knobs[0]->slider.getTextFromValue (61.0), "C#4");
-    inside.chordBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (knob (0).getTextFromValue (61.0), "C#4");
+    chordBox().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::chord)->load(), 2.0f);
 
-    ASSERT_EQ (inside.chordBox().getNumItems(), 7);
+    ASSERT_EQ (chordBox().getNumItems(), 7);
     for (int i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (inside.chordBox().getItemId (i), i + 1);
-        EXPECT_EQ (inside.chordBox().getItemText (i), getChordNames()[i]);
+        EXPECT_EQ (chordBox().getItemId (i), i + 1);
+        EXPECT_EQ (chordBox().getItemText (i), getChordNames()[i]);
     }
-    EXPECT_EQ (inside.chordBox().getTooltip(),
+    EXPECT_EQ (chordBox().getTooltip(),
                juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
-    EXPECT_EQ (inside.display().getTooltip(),
+    EXPECT_EQ (part<juce::SettableTooltipClient> ("display").getTooltip(),
                juce::String::fromUTF8 (
                    "El rastrillo: cada diente es una frecuencia que resuena. Arrastr\xc3\xa1 a los costados para afinarlo."));
 }
 
-TEST_F (EditorTest, TimerCopiesThePublishedLevelsIntoTheMeters)
+// The editor's own timer, run by the message loop, brings the published levels to the meters;
+// refresh() is what each of its ticks does.
+TEST_F (EditorTest, TheTimerCopiesThePublishedLevelsIntoTheMeters)
 {
-    EXPECT_TRUE (inside.timerRunning());
-    EXPECT_EQ (inside.timerInterval(), 33);
-    EXPECT_EQ (inside.meterLeft().getLevelDb(), -100.0f);
+    EXPECT_EQ (meter ("meterLeft").getLevelDb(), -100.0f);
 
     processor.levelLeftDb = -6.0f;
     processor.levelRightDb = 3.5f;
-    inside.tick();
-    EXPECT_EQ (inside.meterLeft().getLevelDb(), -6.0f);
-    EXPECT_EQ (inside.meterRight().getLevelDb(), 3.5f);
+    struct StopLoop : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    } stopLoop;
+    stopLoop.startTimer (300); // nine ticks of a 30 Hz timer
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    EXPECT_EQ (meter ("meterLeft").getLevelDb(), -6.0f);
+    EXPECT_EQ (meter ("meterRight").getLevelDb(), 3.5f);
 
     // No ballistics: the next tick shows exactly what is published, up or down.
     processor.levelLeftDb = -100.0f;
-    inside.tick();
-    EXPECT_EQ (inside.meterLeft().getLevelDb(), -100.0f);
+    editor->refresh();
+    EXPECT_EQ (meter ("meterLeft").getLevelDb(), -100.0f);
 }
 
 TEST_F (EditorTest, SizeLimitsAndResizing)
@@ -171,7 +193,7 @@ TEST_F (EditorTest, SnapshotShowsTheFaceplateHeaderAndMeters)
     setRaw (ParamIDs::chord, 2.0f);
     processor.levelLeftDb = -4.0f;
     processor.levelRightDb = -20.0f;
-    inside.tick();
+    editor->refresh();
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     pixels::keep (image, "editor-980x600");
@@ -265,9 +287,8 @@ TEST (EditorLifecycle, OpenAndCloseWhileAudioAndAutomationRun)
     for (int round = 0; round < 20; ++round)
     {
         std::unique_ptr<VantrelVorlEditor> editor (static_cast<VantrelVorlEditor*> (processor.createEditor()));
-        EditorInspector inside { *editor };
         editor->setSize (860 + 37 * round, 540 + 23 * round);
-        inside.tick();
+        editor->refresh();
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.5f);
         EXPECT_TRUE (image.isValid());
         processor.editorBeingDeleted (editor.get());

@@ -4,15 +4,19 @@
     checks.py input OUT.wav RATE            a test input: impulses, a noise burst, a sweep, silence
     checks.py same-audio A.wav B.wav        exit 0 when the two files hold the same samples
     checks.py version-resource MODULE       prints the module's version strings as KEY=VALUE lines
-    checks.py same-editor LINUX.png WINDOWS.png WxH [SCALE]
+    checks.py same-editor LINUX.png WINDOWS.png TEXTS WxH [SCALE]
                                             exit 0 when the Windows snapshot of the editor asked for
                                             at WxH on a desktop at SCALE (1 unless given; 1.5 is
                                             150 %) shows the editor as the Linux one does: size,
                                             layout, text size, lit meters
-    checks.py text-at-scale-1 SCALED.png UNSCALED.png WxH SCALE OUT.png
+    checks.py text-at-scale-1 SCALED.png UNSCALED.png TEXTS WxH SCALE OUT.png
                                             a faulty picture for showing that same-editor sees it:
                                             SCALED.png with each text it measures replaced by that
                                             text as UNSCALED.png (the editor at scale 1) draws it
+
+TEXTS is what the Linux build's vorl_editor_texts prints for the editor at WxH: where it draws each
+text that is measured (its face, its font's height and a box around it, in points) and where its
+meters are.
 
 Every failure prints one line that says what differs. Standard library only, plus ImageMagick's
 `identify` and `convert` for reading and writing PNG files.
@@ -145,7 +149,7 @@ def pixel(img, x, y):
 
 
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'resources', 'fonts')
-FACES = {'pixel face': 'VT323-Regular.ttf', 'label face': 'ChakraPetch-Regular.ttf'}
+FACES = {'mono': 'VT323-Regular.ttf', 'regular': 'ChakraPetch-Regular.ttf'}
 
 
 def cap_height_fraction(path):
@@ -163,28 +167,25 @@ def cap_height_fraction(path):
     return cap_height / (ascender - descender)
 
 
-def layout(w, h, scale):
-    """Where the editor puts the texts the check measures, for the editor at w x h points drawn at
-    `scale` pixels per point (the editor's layout: fixed margins, the controls strip at the bottom,
-    nine knob cells). Each text maps to its face, its font height in points, and the box in pixels
-    (x0, y0, x1, y1) that holds that text alone on its panel."""
-    controls_top = h - 26 - 160
-    strip_left, strip_width = 22 + 10 + 130 + 8, (w - 44 - 98 - 20) - 130 - 8
-    cell = strip_width // 9
-    knob = max(36, min(140 - 16 - 18, cell))
-    slider_top = controls_top + 10 + 16 + (124 - (knob + 18)) // 2
-    texts = {
-        'VORL': ('pixel face', 22, (296, 26, 296 + 70, 64)),
-        'the display caption': ('pixel face', 16, (32 + (w - 162) // 2 + 26, 90 + 8, 32 + (w - 162) // 2 + 26 + 150, 90 + 26)),
-        'COMB FILTER': ('pixel face', 15, (w - 32 - 110, 26, w - 32, 64)),
-        'ACORDE': ('pixel face', 14, (34, controls_top + 10, 34 + 80, controls_top + 30)),
-        'VANTREL VORL 0.1.0': ('pixel face', 13, (40, h - 19, 16 + 140, h - 3)),
-        'NOTA': ('label face', 15, (strip_left + 4, slider_top - 16, strip_left + cell - 4, slider_top)),
-        'A3': ('label face', 15, (strip_left + (cell - max(56, knob)) // 2 + 2, slider_top + knob + 3,
-                                  strip_left + (cell + max(56, knob)) // 2 - 2, slider_top + knob + 15)),
-    }
-    return {f'{name} ({face}, {height})': (face, height, (math.ceil(x0 * scale), math.ceil(y0 * scale),
-                                                        math.floor(x1 * scale), math.floor(y1 * scale)))
+def read_texts(path):
+    """The texts and the meters' box from vorl_editor_texts's output, in points."""
+    texts, meters = {}, None
+    for line in open(path, encoding='utf-8'):
+        fields = line.rstrip('\n').split('\t')
+        if fields[0] == 'text' and len(fields) == 8:
+            face, height, box, text = fields[1], float(fields[2]), tuple(float(v) for v in fields[3:7]), fields[7]
+            texts[f'{text} ({face}, {height:g})'] = (face, height, box)
+        elif fields[0] == 'meters' and len(fields) == 5:
+            meters = tuple(float(v) for v in fields[1:5])
+    if not texts or meters is None:
+        fail(f'{path}: no texts or no meters (is it what vorl_editor_texts prints?)')
+    return texts, meters
+
+
+def layout(texts, scale):
+    """Each text's face, font height in points and box in pixels (x0, y0, x1, y1) for the editor
+    drawn at `scale` pixels per point: the box around the text, taken in to whole pixels."""
+    return {name: (face, height, (math.ceil(x0 * scale), math.ceil(y0 * scale), math.floor(x1 * scale), math.floor(y1 * scale)))
             for name, (face, height, (x0, y0, x1, y1)) in texts.items()}
 
 
@@ -209,9 +210,10 @@ def ink_height(img, box):
     return (rows[-1] - rows[0] + 1) if rows else 0
 
 
-def same_editor(linux_path, windows_path, size, scale):
+def same_editor(linux_path, windows_path, texts_path, size, scale):
     """The two snapshots of the editor asked for at `size` (points) on a desktop at `scale`."""
     lin, win = load_rgb(linux_path), load_rgb(windows_path)
+    texts, meters = read_texts(texts_path)
     w, h = size
     # The host sizes the window as the framework rounds: to the nearest pixel, halves up.
     expected = (math.floor(w * scale + 0.5), math.floor(h * scale + 0.5))
@@ -246,7 +248,7 @@ def same_editor(linux_path, windows_path, size, scale):
     # the scale (antialiasing may add a row at either edge), and the same cap height within a pixel.
     # A text left at its unscaled size is a third or more too short at 150 %.
     fractions = {face: cap_height_fraction(os.path.join(FONTS, file)) for face, file in FACES.items()}
-    for name, (face, height, box) in layout(w, h, scale).items():
+    for name, (face, height, box) in layout(texts, scale).items():
         lh, wh = ink_height(lin, box), ink_height(win, box)
         cap = fractions[face] * height * scale
         print(f'text {name}: cap height Linux {lh} px, Windows {wh} px (the face\'s capitals: {cap:.1f} px)')
@@ -259,8 +261,8 @@ def same_editor(linux_path, windows_path, size, scale):
     # Meters: every meter pixel lit in the Linux picture (the accent, the yellow or the warning red
     # of a segment) is lit on Windows too.
     lit_colours = {(0xff, 0xc4, 0x6a), (0xff, 0xff, 0x00), (0xff, 0x5a, 0x36)}
-    xs = range(round((w - 22 - 90 + 14) * scale), round((w - 22 - 14) * scale))
-    ys = range(round(80 * scale), round((h - 40) * scale))
+    xs = range(round(meters[0] * scale), round(meters[2] * scale))
+    ys = range(round(meters[1] * scale), round(meters[3] * scale))
     lit = [(x, y) for y in ys for x in xs if pixel(lin, x, y) in lit_colours]
     dark = [(x, y) for x, y in lit if pixel(win, x, y) != pixel(lin, x, y)]
     print(f'meters: {len(lit)} lit pixels on Linux, {len(lit) - len(dark)} of them lit alike on Windows')
@@ -273,7 +275,7 @@ def same_editor(linux_path, windows_path, size, scale):
         fail('; '.join(failures))
 
 
-def text_at_scale_1(scaled_path, unscaled_path, size, scale, out_path):
+def text_at_scale_1(scaled_path, unscaled_path, texts_path, size, scale, out_path):
     """Writes SCALED with every text same-editor measures as UNSCALED draws it: each text's box
     filled with its background, and the unscaled box's pixels set into it, centred vertically."""
     w, h = size
@@ -282,7 +284,8 @@ def text_at_scale_1(scaled_path, unscaled_path, size, scale, out_path):
         fail(f'{unscaled_path} is {unscaled[0]}x{unscaled[1]}, not {w}x{h}')
     pw, ph, raw = scaled
     out = bytearray(raw)
-    small, large = layout(w, h, 1), layout(w, h, scale)
+    texts, _ = read_texts(texts_path)
+    small, large = layout(texts, 1), layout(texts, scale)
     for name, (_, _, (x0, y0, x1, y1)) in large.items():
         bg = bytes(background(scaled, (x0, y0, x1, y1)))
         for y in range(y0, y1):
@@ -311,10 +314,10 @@ def main():
         same_audio(args[1], args[2])
     elif len(args) == 2 and args[0] == 'version-resource':
         version_resource(args[1])
-    elif len(args) in (4, 5) and args[0] == 'same-editor':
-        same_editor(args[1], args[2], parse_size(args[3]), float(args[4]) if len(args) == 5 else 1.0)
-    elif len(args) == 6 and args[0] == 'text-at-scale-1':
-        text_at_scale_1(args[1], args[2], parse_size(args[3]), float(args[4]), args[5])
+    elif len(args) in (5, 6) and args[0] == 'same-editor':
+        same_editor(args[1], args[2], args[3], parse_size(args[4]), float(args[5]) if len(args) == 6 else 1.0)
+    elif len(args) == 7 and args[0] == 'text-at-scale-1':
+        text_at_scale_1(args[1], args[2], args[3], parse_size(args[4]), float(args[5]), args[6])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
