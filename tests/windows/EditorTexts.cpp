@@ -2,7 +2,7 @@
 // snapshots, worked out by the editor's own code: the faceplate's captions from its layout, the
 // display's caption, the first knob's caption and its value box. For each text set in capitals,
 // the box around the ink of its leading run of capitals and digits (where the cap height can be
-// read), two points wider at each side, in points; and the box holding both meters.
+// read), two points larger all round, in points; and the box holding both meters.
 //
 //   vorl_editor_texts WxH
 //
@@ -19,25 +19,30 @@
 
 namespace
 {
-    // The ink of the leading run of capitals, digits, spaces and points of an arranged text.
+    // The ink of the leading run of capitals, digits, spaces and points of an arranged text: the
+    // bounds of its glyphs' outlines.
     juce::Rectangle<float> leadingCapitals (juce::GlyphArrangement& glyphs)
     {
-        int run = 0;
-        while (run < glyphs.getNumGlyphs())
+        juce::Rectangle<float> ink;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
         {
-            const auto c = glyphs.getGlyph (run).getCharacter();
+            auto& glyph = glyphs.getGlyph (i);
+            const auto c = glyph.getCharacter();
             if (! (juce::CharacterFunctions::isUpperCase (c) || juce::CharacterFunctions::isDigit (c) || c == ' ' || c == '.'))
                 break;
-            ++run;
+            juce::Path outline;
+            glyph.createPath (outline);
+            if (! outline.isEmpty())
+                ink = ink.isEmpty() ? outline.getBounds() : ink.getUnion (outline.getBounds());
         }
-        return run > 0 ? glyphs.getBoundingBox (0, run, false) : juce::Rectangle<float>();
+        return ink;
     }
 
     void print (const char* face, float height, juce::Rectangle<float> ink, const juce::String& text)
     {
         if (ink.isEmpty())
             return;
-        const auto box = ink.expanded (2.0f, 0.0f);
+        const auto box = ink.expanded (2.0f);
         std::cout << "text\t" << face << "\t" << height << "\t" << box.getX() << "\t" << box.getY() << "\t" << box.getRight() << "\t"
                   << box.getBottom() << "\t" << text << "\n";
     }
