@@ -7,6 +7,32 @@
 
 namespace
 {
+    // Each knob's parameter, its caption and its tooltip (UTF-8), left to right.
+    struct KnobFace
+    {
+        ParameterSpec::Index parameter;
+        const char* caption;
+        const char* tooltip;
+    };
+
+    constexpr KnobFace knobFaces[] = {
+        { ParameterSpec::note, "NOTA", "Nota en la que resuena el peine (y sus arm\xc3\xb3nicos)." },
+        { ParameterSpec::fine, "FINO", "Ajuste fino de la afinaci\xc3\xb3n, en cents." },
+        { ParameterSpec::feedback, "FEEDBACK",
+          "Cu\xc3\xa1nto resuena. Positivo: tubular. Negativo: hueco, como una octava m\xc3\xa1s abajo." },
+        { ParameterSpec::damping, "DAMPING",
+          "Apaga los arm\xc3\xb3nicos agudos: m\xc3\xa1s met\xc3\xa1lico abajo, m\xc3\xa1s blando arriba." },
+        { ParameterSpec::lfoRate, "LFO RATE", "Velocidad del vaiv\xc3\xa9n de la afinaci\xc3\xb3n." },
+        { ParameterSpec::lfoDepth, "LFO DEPTH",
+          "Cu\xc3\xa1nto se mueve la afinaci\xc3\xb3n (hasta un semitono): de flanger suave a algo m\xc3\xa1s loco." },
+        { ParameterSpec::stereo, "EST\xc3\x89REO", "Desfase del LFO entre izquierda y derecha: abre la imagen." },
+        { ParameterSpec::mix, "MIX",
+          "Cu\xc3\xa1nto peine se mezcla con la se\xc3\xb1"
+          "al original." },
+        { ParameterSpec::output, "OUTPUT", "Volumen de salida." },
+    };
+    static_assert (std::size (knobFaces) == VantrelVorlEditor::numKnobs);
+
     const AccentColours amber { juce::Colour (0xffffc46a), juce::Colour (0xffd9862b), juce::Colour (0xffe8a65c) };
 
     // The vendor's address, at the right of the footer.
@@ -33,21 +59,8 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     display.setComponentID ("display");
     addAndMakeVisible (display);
 
-    setupKnob (noteKnob, ParamIDs::note, "NOTA", "Nota en la que resuena el peine (y sus arm\xc3\xb3nicos).");
-    setupKnob (fineKnob, ParamIDs::fine, "FINO", "Ajuste fino de la afinaci\xc3\xb3n, en cents.");
-    setupKnob (feedbackKnob, ParamIDs::feedback, "FEEDBACK",
-               "Cu\xc3\xa1nto resuena. Positivo: tubular. Negativo: hueco, como una octava m\xc3\xa1s abajo.");
-    setupKnob (dampingKnob, ParamIDs::damping, "DAMPING",
-               "Apaga los arm\xc3\xb3nicos agudos: m\xc3\xa1s met\xc3\xa1lico abajo, m\xc3\xa1s blando arriba.");
-    setupKnob (lfoRateKnob, ParamIDs::lfoRate, "LFO RATE", "Velocidad del vaiv\xc3\xa9n de la afinaci\xc3\xb3n.");
-    setupKnob (lfoDepthKnob, ParamIDs::lfoDepth, "LFO DEPTH",
-               "Cu\xc3\xa1nto se mueve la afinaci\xc3\xb3n (hasta un semitono): de flanger suave a algo m\xc3\xa1s loco.");
-    setupKnob (stereoKnob, ParamIDs::stereo, juce::String::fromUTF8 ("EST\xc3\x89REO"),
-               "Desfase del LFO entre izquierda y derecha: abre la imagen.");
-    setupKnob (mixKnob, ParamIDs::mix, "MIX",
-               "Cu\xc3\xa1nto peine se mezcla con la se\xc3\xb1"
-               "al original.");
-    setupKnob (outputKnob, ParamIDs::output, "OUTPUT", "Volumen de salida.");
+    for (size_t k = 0; k < knobs.size(); ++k)
+        setupKnob (k);
 
     chordBox.addItemList (getChordNames(), 1);
     chordBox.setTooltip (juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
@@ -73,15 +86,19 @@ VantrelVorlEditor::~VantrelVorlEditor()
     setLookAndFeel (nullptr);
 }
 
-void VantrelVorlEditor::setupKnob (Knob& knob, const juce::String& paramID, const juce::String& caption, const char* tooltipUtf8)
+void VantrelVorlEditor::setupKnob (size_t index)
 {
+    auto& knob = knobs[index];
+    const auto& face = knobFaces[index];
+    const auto paramID = juce::String (ParameterSpec::parameters[face.parameter].id.data());
+
     knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
-    knob.slider.setTooltip (juce::String::fromUTF8 (tooltipUtf8));
+    knob.slider.setTooltip (juce::String::fromUTF8 (face.tooltip));
     knob.slider.setComponentID (paramID);
     addAndMakeVisible (knob.slider);
 
-    knob.label.setText (caption, juce::dontSendNotification);
+    knob.label.setText (juce::String::fromUTF8 (face.caption), juce::dontSendNotification);
     knob.label.setJustificationType (juce::Justification::centred);
     knob.label.setColour (juce::Label::textColourId, Palette::dim);
     knob.label.setComponentID (paramID + "Label");
@@ -166,10 +183,8 @@ void VantrelVorlEditor::resized()
     display.setBounds (layout.display);
     chordBox.setBounds (layout.chordBox);
 
-    size_t cell = 0;
-    for (auto* knob :
-         { &noteKnob, &fineKnob, &feedbackKnob, &dampingKnob, &lfoRateKnob, &lfoDepthKnob, &stereoKnob, &mixKnob, &outputKnob })
-        layoutKnob (*knob, layout.knobCells[cell++]);
+    for (size_t k = 0; k < knobs.size(); ++k)
+        layoutKnob (knobs[k], layout.knobCells[k]);
 
     meterLeft.setBounds (layout.meterLeft);
     meterRight.setBounds (layout.meterRight);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/ParameterSpec.h"
 #include "ui/VantrelLadderMeter.h"
 #include "ui/VantrelLookAndFeel.h"
 #include "ui/VorlDisplay.h"
@@ -39,7 +40,7 @@ public:
     // paint() draws the same from an image made once per size and display scale.
     void paintBackground (juce::Graphics&);
 
-    static constexpr int numKnobs = 9;
+    static constexpr int numKnobs = (int) ParameterSpec::count - 1; // a knob for every parameter but the chord
 
     // A text painted on the faceplate, in the mono face.
     struct Caption
@@ -76,7 +77,7 @@ private:
 
     void drawCachedBackground (juce::Graphics&, juce::Point<int> origin, bool scattered);
 
-    void setupKnob (Knob&, const juce::String& paramID, const juce::String& caption, const char* tooltipUtf8);
+    void setupKnob (size_t index); // the knob's parameter, caption and tooltip come from a table
     static void layoutKnob (Knob&, juce::Rectangle<int> cell);
 
     VantrelVorlProcessor& processorRef;
@@ -90,7 +91,7 @@ private:
     float backgroundScale = 0.0f;
 
     VorlDisplay display;
-    Knob noteKnob, fineKnob, feedbackKnob, dampingKnob, lfoRateKnob, lfoDepthKnob, stereoKnob, mixKnob, outputKnob;
+    std::array<Knob, numKnobs> knobs; // left to right
     juce::ComboBox chordBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> chordAttachment;
     VantrelLadderMeter meterLeft, meterRight;
