@@ -36,6 +36,12 @@ namespace
             window = std::make_unique<SimulatedWindow> (*editor, desktopScale);
         }
 
+        void resetParameters()
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        }
+
         juce::RectangleList<int>& asked() { return window->recorder->dirty; }
 
         void tickAndFlush()
@@ -381,8 +387,7 @@ TEST_F (EditorPaintTest, EveryChangeShowsOnTheNextTick)
         showsCurrentState ("meters moved");
 
         // Back to the opening state for the next scale.
-        for (auto* parameter : processor.getParameters())
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        resetParameters();
         processor.displayLfoPhase = 0.0f;
         processor.levelLeftDb = -100.0f;
         processor.levelRightDb = -100.0f;
@@ -439,8 +444,7 @@ TEST_F (EditorPaintTest, TheToleranceCatchesEachKnownFault)
 
     for (const auto& fault : faults)
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        resetParameters();
         fault.before (*this);
         open (980, 600);
         tickAndFlush();
