@@ -173,9 +173,14 @@ check "pluginval.exe --strictness-level 10" pluginval
 # --- the editor --------------------------------------------------------------------------------
 state=(--set chord=MAYOR --set note=C3 --set feedback=-60 --set damping=20)
 # Where the editor draws the texts the comparison measures, from the editor's own layout.
-for size in 860x540 980x600 1600x1000; do
-    "$editor_texts" "$size" > "$out/texts-$size.txt"
-done
+text_places() {
+    local size
+    for size in 860x540 980x600 1600x1000; do
+        "$editor_texts" "$size" > "$out/texts-$size.txt"
+        grep -c '^text' "$out/texts-$size.txt" | sed "s/^/$size: texts measured: /"
+    done
+}
+check "vorl_editor_texts: where the editor draws its texts at 860x540, 980x600 and 1600x1000" text_places
 for size in 860x540 980x600 1600x1000; do
     snapshot_pair() {
         "$linux_vorl" snapshot "$out/editor-$size-linux.png" --bundle "$linux_bundle" --size "$size" "${state[@]}"
