@@ -62,15 +62,22 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     for (size_t k = 0; k < knobs.size(); ++k)
         setupKnob (k);
 
-    chordBox.addItemList (getChordNames(), 1);
+    if (auto* chord = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (ParamIDs::chord)))
+        chordBox.attachTo (*chord);
     chordBox.setTooltip (juce::String::fromUTF8 ("Cu\xc3\xa1ntos peines y en qu\xc3\xa9 acorde: el sonido pasa a 'tocar' esas notas."));
     chordBox.setComponentID (ParamIDs::chord);
     addAndMakeVisible (chordBox);
-    chordAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, ParamIDs::chord, chordBox);
+
+    // Tab's order: the chord selector, the display, then the knobs left to right.
+    chordBox.setExplicitFocusOrder (1);
+    display.setExplicitFocusOrder (2);
+    for (size_t k = 0; k < knobs.size(); ++k)
+        knobs[k].slider.setExplicitFocusOrder (3 + (int) k);
 
     meterLeft.setComponentID ("meterLeft");
     meterRight.setComponentID ("meterRight");
+    meterLeft.setTitle ("Level L");
+    meterRight.setTitle ("Level R");
     addAndMakeVisible (meterLeft);
     addAndMakeVisible (meterRight);
 
@@ -102,9 +109,10 @@ void VantrelVorlEditor::setupKnob (size_t index)
     knob.label.setJustificationType (juce::Justification::centred);
     knob.label.setColour (juce::Label::textColourId, Palette::dim);
     knob.label.setComponentID (paramID + "Label");
+    knob.label.setAccessible (false); // the knob carries the parameter's name
     addAndMakeVisible (knob.label);
 
-    knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processorRef.apvts, paramID, knob.slider);
+    knob.slider.attachTo (*processorRef.apvts.getParameter (paramID));
 }
 
 void VantrelVorlEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plugin/ParameterSpec.h"
+#include "ui/ChordSelector.h"
+#include "ui/ParameterKnob.h"
 #include "ui/VantrelLadderMeter.h"
 #include "ui/VantrelLookAndFeel.h"
 #include "ui/VorlDisplay.h"
@@ -22,6 +24,11 @@ class VantrelVorlProcessor;
 // their bounds, so repainting them never repaints the faceplate; and the timer asks them to
 // repaint only what changed: a meter when its lit segments do, the display where its teeth moved
 // or its caption changed.
+//
+// Without a mouse: Tab and Shift+Tab go from the chord selector to the display and on through the
+// knobs, left to right; each control takes its own keys and shows a focus ring while the keyboard
+// works it, and a screen reader finds each one under its parameter's name, with the meters as
+// read-only levels.
 class VantrelVorlEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -65,12 +72,11 @@ public:
     static Layout layoutFor (juce::Rectangle<int> bounds);
 
 private:
-    // One rotary control with its caption and its binding to a parameter.
+    // One rotary control, bound to its parameter, with its caption.
     struct Knob
     {
-        juce::Slider slider;
+        ParameterKnob slider;
         juce::Label label;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
     void timerCallback() override;
@@ -92,8 +98,7 @@ private:
 
     VorlDisplay display;
     std::array<Knob, numKnobs> knobs; // left to right
-    juce::ComboBox chordBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> chordAttachment;
+    ChordSelector chordBox;
     VantrelLadderMeter meterLeft, meterRight;
 
 #if JUCE_WINDOWS

@@ -44,3 +44,33 @@ void VantrelLadderMeter::paint (juce::Graphics& g)
         g.fillRect (segmentsArea (i, i + 1, width, height));
     }
 }
+
+namespace
+{
+    // The peak level in dB, "-INF dB" for silence; over full scale it reads as it is.
+    struct MeterLevel : juce::AccessibilityValueInterface
+    {
+        static constexpr double floorDb = -100.0, ceilingDb = 24.0;
+
+        explicit MeterLevel (const VantrelLadderMeter& m) : meter (m) {}
+
+        bool isReadOnly() const override { return true; }
+        double getCurrentValue() const override { return juce::jlimit (floorDb, ceilingDb, (double) meter.getLevelDb()); }
+        void setValue (double) override {}
+        juce::String getCurrentValueAsString() const override
+        {
+            const auto db = meter.getLevelDb();
+            return db <= (float) floorDb ? juce::String ("-INF dB") : juce::String (db, 1) + " dB";
+        }
+        void setValueAsString (const juce::String&) override {}
+        AccessibleValueRange getRange() const override { return { { floorDb, ceilingDb }, 0.0 }; }
+
+        const VantrelLadderMeter& meter;
+    };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VantrelLadderMeter::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<MeterLevel> (*this) });
+}

@@ -5,7 +5,8 @@
 // One channel's peak level as a ladder of 16 segments, 3 dB each from -48 dB to 0 dB. The owner
 // sets the level on every tick; the meter has no ballistics of its own, and when the number of lit
 // segments changes it asks to repaint only the segments that turned on or off. It fills its bounds, so nothing beneath it is
-// painted with it.
+// painted with it. A screen reader finds it as a read-only value in dB under the title its owner
+// gives it.
 class VantrelLadderMeter : public juce::Component
 {
 public:
@@ -29,6 +30,8 @@ public:
     static juce::Rectangle<int> segmentsArea (int first, int end, int width, int height) noexcept;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     float levelDb = -100.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelLadderMeter)

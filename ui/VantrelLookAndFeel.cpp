@@ -1,5 +1,6 @@
 #include "ui/VantrelLookAndFeel.h"
 #include "ui/Fonts.h"
+#include "ui/KeyboardControl.h"
 
 #include "BinaryData.h"
 
@@ -11,6 +12,12 @@ namespace
     juce::Point<float> onCircle (float cx, float cy, float distance, float angle)
     {
         return { cx + distance * std::sin (angle), cy - distance * std::cos (angle) };
+    }
+
+    bool showsFocusRing (const juce::Component& c)
+    {
+        auto* owner = dynamic_cast<const FocusRingOwner*> (&c);
+        return owner != nullptr && owner->showsFocusRing();
     }
 }
 
@@ -105,6 +112,9 @@ void VantrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     g.setColour (box.isMouseOver (false) ? Palette::accentSoft : Palette::dim);
     g.drawRect (area, 1.0f);
 
+    if (showsFocusRing (box))
+        drawFocusRing (g, area, 0.0f);
+
     const auto zone = (float) juce::jmin (width, 18);
     const auto cx = (float) width - zone + zone / 2.0f;
     const auto cy = (float) height / 2.0f;
@@ -163,7 +173,7 @@ void VantrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
 }
 
 void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
-                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
+                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
     const auto w = (float) juce::jmax (width - 6, 0), h = (float) juce::jmax (height - 6, 0);
     const auto r = juce::jmin (w, h) / 2.0f;
@@ -209,6 +219,17 @@ void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.drawLine (juce::Line<float> (centre, tip), 4.0f);
     g.setGradientFill (juce::ColourGradient (Palette::accentBright, centre, Palette::accentSoft, tip, false));
     g.drawLine (juce::Line<float> (centre, tip), 2.0f);
+
+    // In the margin around the scale.
+    if (showsFocusRing (slider))
+        drawFocusRing (g, juce::Rectangle<float> (2.0f * r + 5.0f, 2.0f * r + 5.0f).withCentre ({ cx, cy }), r + 2.5f);
+}
+
+void VantrelLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+{
+    constexpr float thickness = 1.5f;
+    g.setColour (Palette::accent);
+    g.drawRoundedRectangle (area.reduced (thickness / 2.0f), cornerSize, thickness);
 }
 
 // Tooltips use the default sans-serif face at 13 px: long Spanish sentences read better in it than

@@ -4,6 +4,7 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/VantrelLookAndFeel.h"
 
 #include <cmath>
 #include <utility>
@@ -22,8 +23,11 @@ namespace
 VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
     : font (Fonts::make (nullptr, 12.0f)),
       captionFont (Fonts::make (nullptr, 16.0f)),
-      processorRef (p)
+      processorRef (p),
+      noteKeys (*p.apvts.getParameter (ParamIDs::note)),
+      fineKeys (*p.apvts.getParameter (ParamIDs::fine))
 {
+    setTitle (noteKeys.parameter.getName (128));
     for (auto f : gridFrequencies)
         gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
 }
@@ -64,6 +68,11 @@ void VorlDisplay::refresh()
 
     for (const auto& area : changed)
         repaint (area);
+
+    // What a screen reader reads of the display is its caption.
+    if (shown.caption != next.caption)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void VorlDisplay::setBackdrop (Backdrop drawBackdrop)
@@ -139,18 +148,27 @@ juce::Rectangle<float> VorlDisplay::handleArea (float width, float height) noexc
     return { cx - 5.0f, 0.0f, 10.0f, rowY (0) };
 }
 
-juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
+juce::StringArray VorlDisplay::captionParts (float root, int chord, float feedback)
 {
-    const auto rootHz = noteToFrequency ((double) root);
     const auto& names = getChordNames();
-
-    auto text = noteName (juce::roundToInt (std::round (root))) + "  " + juce::String (rootHz, 1) + " Hz  -  "
-                + (juce::isPositiveAndBelow (chord, names.size()) ? names[chord] : juce::String());
+    juce::StringArray parts { noteName (juce::roundToInt (std::round (root))), juce::String (noteToFrequency ((double) root), 1) + " Hz",
+                              juce::isPositiveAndBelow (chord, names.size()) ? names[chord] : juce::String() };
 
     if (feedback < 0.0f)
-        text << "  -  FEEDBACK NEGATIVO (HUECO)";
+        parts.add ("FEEDBACK NEGATIVO (HUECO)");
 
-    return text;
+    return parts;
+}
+
+juce::String VorlDisplay::captionFor (float root, int chord, float feedback)
+{
+    const auto parts = captionParts (root, chord, feedback);
+    return parts[0] + "  " + parts[1] + "  -  " + parts.joinIntoString ("  -  ", 2);
+}
+
+juce::String VorlDisplay::spokenCaptionFor (float root, int chord, float feedback)
+{
+    return captionParts (root, chord, feedback).joinIntoString (", ");
 }
 
 void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame) const
@@ -382,11 +400,15 @@ void VorlDisplay::paint (juce::Graphics& g)
     g.setFont (captionFont);
     g.setColour (Palette::text);
     g.drawText (shown.caption, captionArea (W, H), juce::Justification::centredLeft, true);
+
+    if (showsFocusRing())
+        VantrelLookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), 6.0f);
 }
 
 // Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture.
-void VorlDisplay::mouseDown (const juce::MouseEvent&)
+void VorlDisplay::mouseDown (const juce::MouseEvent& e)
 {
+    KeyboardControl::mouseDown (e);
     dragStartNote = (int) processorRef.parameters.note.load();
 
     if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
@@ -405,4 +427,62 @@ void VorlDisplay::mouseUp (const juce::MouseEvent&)
 {
     if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
         note->endChangeGesture();
+}
+
+bool VorlDisplay::keyCommand (const juce::KeyPress& key)
+{
+    auto nudge = [] (KeyGesture& keys, float by) { keys.set (keys.get() + by); };
+
+    if (key == juce::KeyPress::rightKey)
+        nudge (noteKeys, 1.0f);
+    else if (key == juce::KeyPress::leftKey)
+        nudge (noteKeys, -1.0f);
+    else if (key == juce::KeyPress::upKey)
+        nudge (fineKeys, 1.0f);
+    else if (key == juce::KeyPress::downKey)
+        nudge (fineKeys, -1.0f);
+    else if (key == juce::KeyPress::homeKey)
+    {
+        // The default root: the note's default, tuned as it is unless the fine tuning is off too.
+        for (auto* keys : { &noteKeys, &fineKeys })
+        {
+            const auto home = keys->parameter.convertFrom0to1 (keys->parameter.getDefaultValue());
+            if (keys == &noteKeys || keys->get() < home || keys->get() > home)
+                keys->set (home);
+        }
+    }
+    else
+        return false;
+
+    return true;
+}
+
+void VorlDisplay::endGestures()
+{
+    noteKeys.end();
+    fineKeys.end();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VorlDisplay::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (VorlDisplay& d)
+            : AccessibilityHandler (d, juce::AccessibilityRole::slider, {},
+                                    { std::make_unique<ParameterValueInterface> (d.noteKeys.parameter,
+                                                                                 [&d]
+                                                                                 {
+                                                                                     const auto p = readCombParams (d.processorRef.parameters);
+                                                                                     return spokenCaptionFor (p.pitch, (int) p.chord, p.feedback);
+                                                                                 }) }),
+              display (d)
+        {
+        }
+
+        juce::String getHelp() const override { return display.getTooltip(); }
+
+        VorlDisplay& display;
+    };
+
+    return std::make_unique<Handler> (*this);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/Chords.h"
 #include "plugin/ParameterSpec.h"
+#include "ui/KeyboardControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,15 +12,18 @@ class VantrelVorlProcessor;
 
 // The comb bank as the user hears it: a bar per comb of the chord, each with a row of teeth at its
 // resonances on a linear 0 ... 2400 Hz axis, swaying with the LFO. Dragging it sideways retunes the
-// root note in semitone steps. Everything it shows is read from the parameters and the published
-// LFO phase; it holds no parameter state of its own.
+// root note in semitone steps; from the keyboard, Left and Right retune it by a semitone, Up and
+// Down by a cent (the fine parameter), and Home returns both to their defaults, each held key one
+// host gesture. A screen reader finds a slider titled with the note parameter's name whose value
+// reads the caption ("A2, 110.0 Hz, MENOR"). Everything it shows is read from the parameters and
+// the published LFO phase; it holds no parameter state of its own.
 //
 // The owner calls refresh() on every tick of its timer. The display then reads the parameters and
 // the LFO's phase, works out where its moving parts (the teeth, the bars, the caption) now stand,
 // and asks to repaint only where they differ from what it last asked to show: the old and new
 // places of the teeth that moved, and the caption when its text changed. A paint draws that state,
 // so whatever part of it the window repaints matches the rest of the picture.
-class VorlDisplay : public juce::Component, public juce::SettableTooltipClient
+class VorlDisplay : public KeyboardControl<juce::Component>, public juce::SettableTooltipClient
 {
 public:
     explicit VorlDisplay (VantrelVorlProcessor&);
@@ -85,8 +89,10 @@ public:
     // The note a drag sets: whole semitones of 14 px, limited to 24 ... 96.
     static int dragTarget (int startNote, int distanceX) noexcept;
 
-    // The caption text for a root note, its chord index and the feedback sign.
+    // The caption text for a root note, its chord index and the feedback sign, as painted
+    // ("A2  110.0 Hz  -  MENOR") and as read out ("A2, 110.0 Hz, MENOR").
     static juce::String captionFor (float root, int chord, float feedback);
+    static juce::String spokenCaptionFor (float root, int chord, float feedback);
 
     // Where the caption is drawn in a display of this size.
     static juce::Rectangle<float> captionArea (float width, float height) noexcept;
@@ -97,6 +103,14 @@ public:
     static juce::Rectangle<float> handleArea (float width, float height) noexcept;
 
 private:
+    bool keyCommand (const juce::KeyPress&) override;
+    void endGestures() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The caption's parts: the note's name, its frequency, the chord, and a warning when the
+    // feedback is negative.
+    static juce::StringArray captionParts (float root, int chord, float feedback);
+
     // The inputs of one picture.
     struct Inputs
     {
@@ -147,6 +161,7 @@ private:
 
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
+    KeyGesture noteKeys, fineKeys;
 
     Backdrop backdrop;
     bool scatteredRepaint = false; // the changed areas of a tick are waiting to be painted
