@@ -84,6 +84,11 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     setSize (980, 600);
     setResizable (true, true);
     setResizeLimits (860, 540, 1600, 1000);
+
+    // The resize corner is for the mouse: it says nothing a screen reader could use.
+    if (resizableCorner != nullptr)
+        resizableCorner->setAccessible (false);
+
     startTimerHz (30);
 }
 

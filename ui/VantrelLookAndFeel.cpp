@@ -227,7 +227,7 @@ void VantrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
 void VantrelLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
-    constexpr float thickness = 1.5f;
+    constexpr float thickness = 2.0f;
     g.setColour (Palette::accent);
     g.drawRoundedRectangle (area.reduced (thickness / 2.0f), cornerSize, thickness);
 }

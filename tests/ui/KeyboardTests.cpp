@@ -1,0 +1,213 @@
+// The editor from the keyboard, as the framework delivers keys: the focused control's keyPressed,
+// then keyStateChanged when the key is released. What counts is what the host hears: each key a
+// parameter change inside one gesture.
+
+#include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "support/EditorParts.h"
+#include "support/GestureRecorder.h"
+#include "ui/ParameterKnob.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct KeyboardTest : public ::testing::Test
+    {
+        VantrelVorlProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
+        GestureRecorder host { processor };
+
+        juce::Component& part (const juce::String& id) { return editorParts::find (*editor, id); }
+
+        float value (const juce::String& id)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            return p->convertFrom0to1 (p->getValue());
+        }
+
+        void set (const juce::String& id, float v)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (v));
+        }
+
+        // Presses a key `repeats` times (a held key's repeats) and releases it.
+        static bool press (juce::Component& c, const juce::KeyPress& key, int repeats = 1)
+        {
+            bool used = true;
+            for (int i = 0; i < repeats; ++i)
+                used = c.keyPressed (key) && used;
+            c.keyStateChanged (false);
+            return used;
+        }
+    };
+
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    juce::KeyPress key (int code, int mods = 0) { return juce::KeyPress (code, juce::ModifierKeys (mods), 0); }
+}
+
+TEST_F (KeyboardTest, EachKeyIsOneGestureOnItsParameter)
+{
+    using K = juce::KeyPress;
+    struct Case
+    {
+        const char* control;
+        juce::KeyPress key;
+        const char* parameter;
+        float expected;
+        const char* from = nullptr; // a parameter set first, to `fromValue`
+        float fromValue = 0.0f;
+    };
+    const Case cases[] = {
+        { "chord", key (K::downKey), "chord", 1.0f },
+        { "chord", key (K::rightKey), "chord", 1.0f },
+        { "chord", key (K::upKey), "chord", 3.0f, "chord", 4.0f },
+        { "chord", key (K::upKey), "chord", 0.0f }, // the first chord stays first
+        { "chord", key (K::downKey), "chord", 6.0f, "chord", 6.0f },
+        { "display", key (K::rightKey), "note", 58.0f },
+        { "display", key (K::leftKey), "note", 56.0f },
+        { "display", key (K::upKey), "fine", 1.0f },
+        { "display", key (K::downKey), "fine", -1.0f },
+        { "display", key (K::rightKey), "note", 96.0f, "note", 96.0f },
+        { "display", key (K::homeKey), "note", 57.0f, "note", 70.0f },
+        { "note", key (K::upKey), "note", 58.0f },
+        { "note", key (K::pageUpKey), "note", 67.0f },
+        { "note", key (K::endKey), "note", 96.0f },
+        { "note", key (K::homeKey), "note", 24.0f },
+        { "note", key (K::deleteKey), "note", 57.0f, "note", 80.0f },
+        { "fine", key (K::downKey), "fine", -1.0f },
+        { "fine", key (K::upKey, shift), "fine", 1.0f }, // a cent is the finest the parameter keeps
+        { "fine", key (K::pageDownKey), "fine", -10.0f },
+        { "feedback", key (K::leftKey), "feedback", 84.0f },
+        { "feedback", key (K::backspaceKey), "feedback", 85.0f, "feedback", -20.0f },
+        { "feedback", key (K::pageUpKey), "feedback", 95.0f },
+        { "feedback", key (K::pageUpKey), "feedback", 99.0f, "feedback", 95.0f },
+        { "damping", key (K::rightKey), "damping", 31.0f },
+        { "lfoRate", key (K::upKey), "lfoRate", 0.41f },
+        { "lfoRate", key (K::pageDownKey), "lfoRate", 0.3f },
+        { "lfoRate", key (K::homeKey), "lfoRate", 0.02f },
+        { "lfoDepth", key (K::endKey), "lfoDepth", 100.0f },
+        { "stereo", key (K::downKey), "stereo", 89.0f },
+        { "mix", key (K::pageDownKey), "mix", 50.0f },
+        { "output", key (K::upKey), "output", 0.1f },
+        { "output", key (K::endKey), "output", 12.0f },
+        { "output", key (K::deleteKey), "output", 0.0f, "output", -9.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& p : ParameterSpec::parameters)
+            set (juce::String (p.id.data()), p.defaultValue);
+        if (c.from != nullptr)
+            set (c.from, c.fromValue);
+        host.clear();
+
+        const auto what = juce::String (c.control) + " " + c.key.getTextDescription();
+        auto* target = processor.apvts.getParameter (c.parameter);
+        EXPECT_TRUE (press (part (c.control), c.key)) << what;
+        EXPECT_NEAR (value (c.parameter), c.expected, 1.0e-4f) << what;
+        EXPECT_EQ (host.summary(), target->getName (128) + ": begin value end") << what;
+    }
+}
+
+TEST_F (KeyboardTest, HomeOnTheDisplayAlsoRestoresTheFineTuning)
+{
+    set (ParamIDs::note, 40.0f);
+    set (ParamIDs::fine, 23.0f);
+    host.clear();
+
+    press (part ("display"), key (juce::KeyPress::homeKey));
+    EXPECT_EQ (value (ParamIDs::note), 57.0f);
+    EXPECT_EQ (value (ParamIDs::fine), 0.0f);
+    EXPECT_EQ (host.summary(), "Note: begin value; Fine: begin value; Note: end; Fine: end");
+}
+
+TEST_F (KeyboardTest, AHeldKeyIsOneGestureUntilReleaseFocusLossOrTheMouse)
+{
+    auto& damping = part (ParamIDs::damping);
+
+    // Released: five repeats, one gesture.
+    press (damping, key (juce::KeyPress::upKey), 5);
+    EXPECT_EQ (value (ParamIDs::damping), 35.0f);
+    EXPECT_EQ (host.summary(), "Damping: begin value value value value value end");
+
+    // Focus leaving while the key is down ends it.
+    host.clear();
+    damping.keyPressed (key (juce::KeyPress::upKey));
+    damping.keyPressed (key (juce::KeyPress::upKey));
+    damping.focusLost (juce::Component::focusChangedByTabKey);
+    EXPECT_EQ (host.summary(), "Damping: begin value value end");
+
+    // So does the mouse taking over, before its own drag gesture begins.
+    host.clear();
+    damping.keyPressed (key (juce::KeyPress::downKey));
+    const auto centre = damping.getLocalBounds().getCentre().toFloat();
+    const juce::MouseEvent down (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &damping,
+                                 &damping, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+    damping.mouseDown (down);
+    damping.mouseUp (down);
+    EXPECT_TRUE (host.summary().startsWith ("Damping: begin value end")) << host.summary();
+    EXPECT_EQ (value (ParamIDs::damping), 36.0f);
+
+    // A control destroyed while a key is down ends its gesture.
+    host.clear();
+    part (ParamIDs::mix).keyPressed (key (juce::KeyPress::upKey));
+    editor.reset();
+    EXPECT_EQ (host.summary(), "Mix: begin value end");
+}
+
+TEST_F (KeyboardTest, KeysTheControlsDoNotTakeAreLeftToTheHost)
+{
+    using K = juce::KeyPress;
+    const std::pair<const char*, juce::KeyPress> keys[] = {
+        { "note", key (K::upKey, juce::ModifierKeys::ctrlModifier) },
+        { "feedback", key (K::homeKey, juce::ModifierKeys::altModifier) },
+        { "mix", key ('a') },
+        { "display", key (K::pageUpKey) },
+        { "display", key ('z', juce::ModifierKeys::commandModifier) },
+        { "chord", key (K::homeKey) },
+        { "chord", key (K::tabKey) },
+    };
+
+    for (const auto& [control, k] : keys)
+    {
+        EXPECT_FALSE (press (part (control), k)) << control << " " << k.getTextDescription();
+        EXPECT_EQ (host.summary(), "") << control << " " << k.getTextDescription();
+    }
+}
+
+// Where a parameter has no grid, the steps are a hundredth of its range, a thousandth with Shift.
+TEST (KnobKeys, StepsOfARangeWithoutAGrid)
+{
+    const juce::AudioParameterFloat p (juce::ParameterID { "x", 1 }, "X", juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f);
+    using K = juce::KeyPress;
+    const std::pair<juce::KeyPress, float> cases[] = {
+        { key (K::upKey), 5.1f },          { key (K::upKey, shift), 5.01f },   { key (K::leftKey, shift), 4.99f },
+        { key (K::pageUpKey), 6.0f },      { key (K::pageDownKey, shift), 4.9f }, { key (K::endKey), 10.0f },
+        { key (K::deleteKey), 5.0f },
+    };
+    for (const auto& [k, expected] : cases)
+        EXPECT_NEAR (ParameterKnob::valueForKey (k, p, 5.0f).value_or (-1.0f), expected, 1.0e-5f) << k.getTextDescription();
+
+    EXPECT_NEAR (ParameterKnob::valueForKey (key (K::upKey), p, 9.95f).value_or (-1.0f), 10.0f, 1.0e-6f) << "stops at the end";
+}
+
+TEST_F (KeyboardTest, TabGoesFromTheChordToTheDisplayAndThroughTheKnobs)
+{
+    std::vector<juce::String> expected { "chord", "display" };
+    for (const auto& id : editorParts::knobIDs())
+        expected.push_back (id);
+
+    // As the framework walks the editor for Tab: the children that take keyboard focus, in order
+    // (a knob's value box is reached with the mouse, not as a stop of its own).
+    std::vector<juce::String> order;
+    for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (editor.get()))
+        order.push_back (c->getComponentID());
+    EXPECT_EQ (order, expected);
+
+    auto* first = &part ("chord");
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getNextComponent (first), &part ("display"));
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getPreviousComponent (&part ("display")), first);
+}
