@@ -65,7 +65,8 @@ class ParameterValueInterface : public juce::AccessibilityValueInterface
 {
 public:
     explicit ParameterValueInterface (juce::RangedAudioParameter& p, std::function<juce::String()> describe = {})
-        : parameter (p), description (std::move (describe))
+        : parameter (p),
+          description (std::move (describe))
     {
     }
 
@@ -100,8 +101,13 @@ public:
 
 // A control the keyboard can work: Tab stops on it, and it shows a focus ring while the keyboard put
 // focus there or has worked it since (a mouse press puts the ring away, so mouse users never see
-// one). A derived control turns keys into parameter changes through KeyGestures, which end when a
-// key is released, when focus leaves and when the mouse takes over.
+// one). A derived control turns keys into parameter changes through KeyGestures, which end shortly
+// after a key is released, and at once when focus leaves or the mouse takes over.
+//
+// The wait after a release is for X11, where a held key repeats as pairs of release and press with
+// one timestamp; the framework drops the release of a pair only when the press is already queued
+// behind it, which on a busy machine it sometimes is not. A press within the wait carries on the
+// same gesture.
 template <typename Base>
 class KeyboardControl : public Base, public FocusRingOwner
 {
@@ -115,11 +121,14 @@ public:
 
     bool showsFocusRing() const override { return fromKeyboard && this->hasKeyboardFocus (false); }
 
+    static constexpr int releaseWaitMs = 100;
+
     bool keyPressed (const juce::KeyPress& key) override
     {
         if (! keyCommand (key))
             return Base::keyPressed (key);
 
+        release.stopTimer();
         showRing (true);
         return true;
     }
@@ -127,7 +136,7 @@ public:
     bool keyStateChanged (bool isKeyDown) override
     {
         if (! isKeyDown)
-            endGestures();
+            release.startTimer (releaseWaitMs);
         return Base::keyStateChanged (isKeyDown);
     }
 
@@ -140,14 +149,14 @@ public:
 
     void focusLost (juce::Component::FocusChangeType cause) override
     {
-        endGestures();
+        endNow();
         this->repaint();
         Base::focusLost (cause);
     }
 
     void mouseDown (const juce::MouseEvent& e) override
     {
-        endGestures();
+        endNow();
         showRing (false);
         Base::mouseDown (e);
     }
@@ -158,6 +167,27 @@ protected:
     virtual void endGestures() = 0;
 
 private:
+    void endNow()
+    {
+        release.stopTimer();
+        endGestures();
+    }
+
+    struct ReleaseWait : juce::Timer
+    {
+        explicit ReleaseWait (KeyboardControl& c) : control (c) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            control.endGestures();
+        }
+
+        KeyboardControl& control;
+    };
+
+    ReleaseWait release { *this };
+
     void showRing (bool fromKeys)
     {
         fromKeyboard = fromKeys;

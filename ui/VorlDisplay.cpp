@@ -472,8 +472,10 @@ std::unique_ptr<juce::AccessibilityHandler> VorlDisplay::createAccessibilityHand
                                     { std::make_unique<ParameterValueInterface> (d.noteKeys.parameter,
                                                                                  [&d]
                                                                                  {
-                                                                                     const auto p = readCombParams (d.processorRef.parameters);
-                                                                                     return spokenCaptionFor (p.pitch, (int) p.chord, p.feedback);
+                                                                                     const auto p =
+                                                                                         readCombParams (d.processorRef.parameters);
+                                                                                     return spokenCaptionFor (p.pitch, (int) p.chord,
+                                                                                                              p.feedback);
                                                                                  }) }),
               display (d)
         {

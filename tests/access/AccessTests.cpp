@@ -7,8 +7,10 @@
 #include "plugin/PluginProcessor.h"
 #include "support/EditorParts.h"
 #include "support/GestureRecorder.h"
+#include "support/MessageLoop.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
+#include "ui/ParameterKnob.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 // Opens the X display for the whole run, with the atoms a window manager would have made; false
 // when there is none (XDisplay.cpp: Xlib's names clash with the framework's).
 bool openBareXDisplay();
-
 
 namespace
 {
@@ -57,6 +58,9 @@ namespace
             peer->handleKeyPress (key);
             peer->handleKeyUpOrDown (false);
         }
+
+        // Lets the time a control waits after a key's release pass.
+        static void afterRelease() { runMessageLoopFor (ParameterKnob::releaseWaitMs + 50); }
 
         juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
@@ -126,6 +130,7 @@ TEST_F (AccessTest, KeysReachTheFocusedControlAndTheHostHearsOneGestureEach)
     type (juce::KeyPress (juce::KeyPress::tabKey)); // the display
     host.clear();
     type (juce::KeyPress (juce::KeyPress::rightKey));
+    afterRelease();
     EXPECT_EQ (value (ParamIDs::note), 58.0f);
     EXPECT_EQ (host.summary(), "Note: begin value end");
 
@@ -133,6 +138,7 @@ TEST_F (AccessTest, KeysReachTheFocusedControlAndTheHostHearsOneGestureEach)
     type (juce::KeyPress (juce::KeyPress::tabKey)); // the fine knob
     host.clear();
     type (juce::KeyPress (juce::KeyPress::pageUpKey));
+    afterRelease();
     EXPECT_EQ (value (ParamIDs::fine), 10.0f);
     EXPECT_EQ (host.summary(), "Fine: begin value end");
 
@@ -140,6 +146,7 @@ TEST_F (AccessTest, KeysReachTheFocusedControlAndTheHostHearsOneGestureEach)
     part ("chord").grabKeyboardFocus();
     host.clear();
     type (juce::KeyPress (juce::KeyPress::downKey));
+    afterRelease();
     EXPECT_EQ (value (ParamIDs::chord), 1.0f);
     EXPECT_EQ (host.summary(), "Chord: begin value end");
 
@@ -175,8 +182,8 @@ TEST_F (AccessTest, TheFocusRingShowsOnlyWhileTheKeyboardWorksAControl)
             pixels::keep (picture, "focus-ring-" + stops[i]);
         const auto changed = difference (before, picture);
         EXPECT_FALSE (changed.isEmpty()) << stops[i];
-        EXPECT_TRUE (control.getBounds().contains (changed)) << stops[i] << ": " << changed.toString() << " outside "
-                                                             << control.getBounds().toString();
+        EXPECT_TRUE (control.getBounds().contains (changed))
+            << stops[i] << ": " << changed.toString() << " outside " << control.getBounds().toString();
         if (i == 1)
         {
             EXPECT_EQ (picture.getPixelAt (control.getX() + 1, control.getBounds().getCentreY()), Palette::accent) << "the display's ring";

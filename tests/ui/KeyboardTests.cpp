@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "support/EditorParts.h"
 #include "support/GestureRecorder.h"
+#include "support/MessageLoop.h"
 #include "ui/ParameterKnob.h"
 #include "ui/PluginEditor.h"
 
@@ -33,15 +34,19 @@ namespace
             p->setValueNotifyingHost (p->convertTo0to1 (v));
         }
 
-        // Presses a key `repeats` times (a held key's repeats) and releases it.
+        // Presses a key `repeats` times (a held key's repeats), releases it, and lets the time a
+        // control waits after a release pass.
         static bool press (juce::Component& c, const juce::KeyPress& key, int repeats = 1)
         {
             bool used = true;
             for (int i = 0; i < repeats; ++i)
                 used = c.keyPressed (key) && used;
             c.keyStateChanged (false);
+            afterRelease();
             return used;
         }
+
+        static void afterRelease() { runMessageLoopFor (ParameterKnob::releaseWaitMs + 50); }
     };
 
     const auto shift = juce::ModifierKeys::shiftModifier;
@@ -133,6 +138,17 @@ TEST_F (KeyboardTest, AHeldKeyIsOneGestureUntilReleaseFocusLossOrTheMouse)
     EXPECT_EQ (value (ParamIDs::damping), 35.0f);
     EXPECT_EQ (host.summary(), "Damping: begin value value value value value end");
 
+    // X11 may deliver a repeat as a release and a press at once: still one gesture, which ends
+    // only once the key has stayed up.
+    host.clear();
+    damping.keyPressed (key (juce::KeyPress::upKey));
+    damping.keyStateChanged (false);
+    damping.keyPressed (key (juce::KeyPress::upKey));
+    damping.keyStateChanged (false);
+    EXPECT_EQ (host.summary(), "Damping: begin value value");
+    afterRelease();
+    EXPECT_EQ (host.summary(), "Damping: begin value value end");
+
     // Focus leaving while the key is down ends it.
     host.clear();
     damping.keyPressed (key (juce::KeyPress::upKey));
@@ -149,7 +165,7 @@ TEST_F (KeyboardTest, AHeldKeyIsOneGestureUntilReleaseFocusLossOrTheMouse)
     damping.mouseDown (down);
     damping.mouseUp (down);
     EXPECT_TRUE (host.summary().startsWith ("Damping: begin value end")) << host.summary();
-    EXPECT_EQ (value (ParamIDs::damping), 36.0f);
+    EXPECT_EQ (value (ParamIDs::damping), 38.0f);
 
     // A control destroyed while a key is down ends its gesture.
     host.clear();
@@ -173,7 +189,7 @@ TEST_F (KeyboardTest, KeysTheControlsDoNotTakeAreLeftToTheHost)
 
     for (const auto& [control, k] : keys)
     {
-        EXPECT_FALSE (press (part (control), k)) << control << " " << k.getTextDescription();
+        EXPECT_FALSE (part (control).keyPressed (k)) << control << " " << k.getTextDescription();
         EXPECT_EQ (host.summary(), "") << control << " " << k.getTextDescription();
     }
 }
@@ -184,8 +200,8 @@ TEST (KnobKeys, StepsOfARangeWithoutAGrid)
     const juce::AudioParameterFloat p (juce::ParameterID { "x", 1 }, "X", juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f);
     using K = juce::KeyPress;
     const std::pair<juce::KeyPress, float> cases[] = {
-        { key (K::upKey), 5.1f },          { key (K::upKey, shift), 5.01f },   { key (K::leftKey, shift), 4.99f },
-        { key (K::pageUpKey), 6.0f },      { key (K::pageDownKey, shift), 4.9f }, { key (K::endKey), 10.0f },
+        { key (K::upKey), 5.1f },     { key (K::upKey, shift), 5.01f },      { key (K::leftKey, shift), 4.99f },
+        { key (K::pageUpKey), 6.0f }, { key (K::pageDownKey, shift), 4.9f }, { key (K::endKey), 10.0f },
         { key (K::deleteKey), 5.0f },
     };
     for (const auto& [k, expected] : cases)

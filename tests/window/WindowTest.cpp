@@ -1,10 +1,13 @@
 // The built bundle hosted as a DAW hosts it, its editor in a real X window, driven by a real
-// pointer (xdotool): drag the teeth display to retune, hover the chord selector, turn a knob and
-// double-click it back, resize the window to its limits, and read the screen's pixels back.
+// pointer and keyboard (xdotool): drag the teeth display to retune, hover the chord selector, turn
+// a knob and double-click it back, Tab to the display and a knob and work them with keys (the host
+// hearing one gesture per key, and per held key), resize the window to its limits, and read the
+// screen's pixels back.
 // Runs under Xvfb; prints one line per check and exits non-zero when any fails.
 
 #include "Desktop.h"
 #include "PluginHost.h"
+#include "support/GestureRecorder.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -297,6 +300,63 @@ int main()
         });
     script.expect ([&] { return juce::roundToInt (hostValue ("feedback")) == 85; },
                    [&] { return "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")"; });
+
+    // The keyboard. A click on the display gives it focus, without a ring (that is for the
+    // keyboard); Right retunes a semitone as one gesture; Shift+Tab rings the chord selector and
+    // Tab the display, in the accent.
+    GestureRecorder host (plugin);
+    const juce::Colour accent (0xffd9862b); // the plug-in's accent (this program's palette is not the plug-in's)
+    script.add (
+        [&]
+        {
+            host.clear();
+            return true;
+        });
+    script.pointer (
+        [&]
+        {
+            const auto p = onScreen (32 + 409, 90 + 150);
+            return splitWords ("mousemove " + n (p.x) + " " + n (p.y) + " sleep 0.1 click 1");
+        });
+    script.expect ([&] { return pixelAt (32 + 1, 90 + 150) == juce::Colour (0xff0a0c10); },
+                   [&] {
+                       return "a click leaves the display without a ring (got " + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")";
+                   });
+    script.expect ([&] { return host.summary() == "Note: begin end"; },
+                   [&] { return "the click is a gesture without a change (host heard " + host.summary() + ")"; });
+    script.add (
+        [&]
+        {
+            host.clear();
+            return true;
+        });
+    script.pointer ([&] { return splitWords ("key Right"); });
+    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 61 && host.summary() == "Note: begin value end"; },
+                   [&] { return "Right on the display: note 61 as one gesture (host heard " + host.summary() + ")"; });
+    script.pointer ([&] { return splitWords ("key shift+Tab"); });
+    script.expect ([&] { return pixelAt (32, 454 + 15) == accent; },
+                   [&] { return "Shift+Tab rings the chord selector (got " + pixelAt (32, 454 + 15).toDisplayString (false) + ")"; });
+    script.pointer ([&] { return splitWords ("key Tab"); });
+    script.expect ([&] { return pixelAt (32 + 1, 90 + 150) == accent; },
+                   [&] { return "Tab rings the display in the accent (got " + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")"; });
+
+    // Three more stops reach the feedback knob; a key held down is one gesture however many
+    // times it repeats.
+    script.add (
+        [&]
+        {
+            host.clear();
+            return true;
+        });
+    script.pointer ([&] { return splitWords ("key Tab Tab Tab sleep 0.2 keydown Up sleep 0.8 keyup Up"); });
+    script.expect (
+        [&]
+        {
+            const auto summary = host.summary();
+            return hostValue ("feedback") > 86.0f && summary.startsWith ("Feedback: begin value value") && summary.endsWith (" end")
+                   && summary.indexOf ("begin") == summary.lastIndexOf ("begin");
+        },
+        [&] { return "Up held on the feedback knob: " + juce::String (hostValue ("feedback")) + " %, the host heard " + host.summary(); });
 
     // The size limits, as a host resizing its window would ask.
     struct Size
