@@ -8,6 +8,7 @@
 #include "support/EditorParts.h"
 #include "support/GestureRecorder.h"
 #include "support/MessageLoop.h"
+#include "support/PlainValues.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
 #include "ui/ParameterKnob.h"
@@ -64,17 +65,6 @@ namespace
 
         juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
-        // The smallest rectangle holding every pixel that differs between two pictures.
-        static juce::Rectangle<int> difference (const juce::Image& a, const juce::Image& b)
-        {
-            juce::Rectangle<int> area;
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                        area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
-            return area;
-        }
-
         juce::AccessibilityHandler& handler (const juce::String& id)
         {
             auto* h = part (id).getAccessibilityHandler();
@@ -83,17 +73,8 @@ namespace
             return *h;
         }
 
-        float value (const juce::String& id)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            return p->convertFrom0to1 (p->getValue());
-        }
-
-        void set (const juce::String& id, float v)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (v));
-        }
+        float value (const juce::String& id) { return plainValues::get (processor.apvts, id); }
+        void set (const juce::String& id, float v) { plainValues::set (processor.apvts, id, v); }
     };
 
     std::vector<juce::String> tabStops()
@@ -180,7 +161,7 @@ TEST_F (AccessTest, TheFocusRingShowsOnlyWhileTheKeyboardWorksAControl)
         const auto picture = snapshot();
         if (i == 1 || i == 4)
             pixels::keep (picture, "focus-ring-" + stops[i]);
-        const auto changed = difference (before, picture);
+        const auto changed = pixels::differingArea (before, picture);
         EXPECT_FALSE (changed.isEmpty()) << stops[i];
         EXPECT_TRUE (control.getBounds().contains (changed))
             << stops[i] << ": " << changed.toString() << " outside " << control.getBounds().toString();
@@ -210,8 +191,8 @@ TEST_F (AccessTest, TheFocusRingShowsOnlyWhileTheKeyboardWorksAControl)
 
     type (juce::KeyPress (juce::KeyPress::upKey));
     type (juce::KeyPress (juce::KeyPress::downKey));
-    EXPECT_TRUE (mix.getBounds().contains (difference (before, snapshot())));
-    EXPECT_FALSE (difference (before, snapshot()).isEmpty()) << "the ring after keys";
+    EXPECT_TRUE (mix.getBounds().contains (pixels::differingArea (before, snapshot())));
+    EXPECT_FALSE (pixels::differingArea (before, snapshot()).isEmpty()) << "the ring after keys";
 
     peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, juce::Time::currentTimeMillis());
     peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, juce::Time::currentTimeMillis());

@@ -7,6 +7,7 @@
 #include "support/EditorParts.h"
 #include "support/GestureRecorder.h"
 #include "support/MessageLoop.h"
+#include "support/PlainValues.h"
 #include "ui/ParameterKnob.h"
 #include "ui/PluginEditor.h"
 
@@ -22,17 +23,8 @@ namespace
 
         juce::Component& part (const juce::String& id) { return editorParts::find (*editor, id); }
 
-        float value (const juce::String& id)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            return p->convertFrom0to1 (p->getValue());
-        }
-
-        void set (const juce::String& id, float v)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (v));
-        }
+        float value (const juce::String& id) { return plainValues::get (processor.apvts, id); }
+        void set (const juce::String& id, float v) { plainValues::set (processor.apvts, id, v); }
 
         // Presses a key `repeats` times (a held key's repeats), releases it, and lets the time a
         // control waits after a release pass.
