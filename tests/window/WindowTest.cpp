@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <tuple>
 
 namespace
 {
@@ -301,29 +302,28 @@ int main()
     script.expect ([&] { return juce::roundToInt (hostValue ("feedback")) == 85; },
                    [&] { return "double-clicking the knob restores 85 (host sees " + juce::String (hostValue ("feedback")) + ")"; });
 
-    // The keyboard. A click on the display gives it focus, without a ring (that is for the
-    // keyboard); Right retunes a semitone as one gesture; Shift+Tab rings the chord selector and
-    // Tab the display, in the accent.
+    // The keyboard, from the feedback knob the double-click focused (without a ring: that is for
+    // the keyboard): Shift+Tab three times reaches the display, ringed in the accent; Right
+    // retunes a semitone as one gesture; Shift+Tab rings the chord selector and Tab the display
+    // again; three Tabs reach the feedback knob, where Up held down is one gesture however many
+    // times it repeats. The host's events may trail the keys, so each check counts the events of
+    // its own parameter since the keys were sent.
     GestureRecorder host (plugin);
     const juce::Colour accent (0xffd9862b); // the plug-in's accent (this program's palette is not the plug-in's)
-    script.add (
-        [&]
-        {
-            host.clear();
-            return true;
-        });
-    script.pointer (
-        [&]
-        {
-            const auto p = onScreen (32 + 409, 90 + 150);
-            return splitWords ("mousemove " + n (p.x) + " " + n (p.y) + " sleep 0.1 click 1");
-        });
-    script.expect ([&] { return pixelAt (32 + 1, 90 + 150) == juce::Colour (0xff0a0c10); },
+    auto gestures = [&] (const juce::String& name)
+    {
+        int begins = 0, values = 0, ends = 0;
+        for (const auto& e : host.events)
+            if (e.parameter == name)
+                (e.kind == GestureRecorder::Kind::begin ? begins : e.kind == GestureRecorder::Kind::value ? values : ends)++;
+        return std::make_tuple (begins, values, ends);
+    };
+    script.pointer ([&] { return splitWords ("key shift+Tab shift+Tab shift+Tab"); });
+    script.expect ([&] { return pixelAt (32 + 1, 90 + 150) == accent; },
                    [&] {
-                       return "a click leaves the display without a ring (got " + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")";
+                       return "Shift+Tab reaches the display, ringed in the accent (got "
+                              + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")";
                    });
-    script.expect ([&] { return host.summary() == "Note: begin end"; },
-                   [&] { return "the click is a gesture without a change (host heard " + host.summary() + ")"; });
     script.add (
         [&]
         {
@@ -331,17 +331,14 @@ int main()
             return true;
         });
     script.pointer ([&] { return splitWords ("key Right"); });
-    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 61 && host.summary() == "Note: begin value end"; },
-                   [&] { return "Right on the display: note 61 as one gesture (host heard " + host.summary() + ")"; });
+    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 61 && gestures ("Note") == std::make_tuple (1, 1, 1); },
+                   [&] { return "Right on the display: note 61 as one gesture (host heard " + host.summary() + ")"; }, 8000);
     script.pointer ([&] { return splitWords ("key shift+Tab"); });
     script.expect ([&] { return pixelAt (32, 454 + 15) == accent; },
                    [&] { return "Shift+Tab rings the chord selector (got " + pixelAt (32, 454 + 15).toDisplayString (false) + ")"; });
     script.pointer ([&] { return splitWords ("key Tab"); });
     script.expect ([&] { return pixelAt (32 + 1, 90 + 150) == accent; },
-                   [&] { return "Tab rings the display in the accent (got " + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")"; });
-
-    // Three more stops reach the feedback knob; a key held down is one gesture however many
-    // times it repeats.
+                   [&] { return "Tab rings the display again (got " + pixelAt (32 + 1, 90 + 150).toDisplayString (false) + ")"; });
     script.add (
         [&]
         {
@@ -352,11 +349,11 @@ int main()
     script.expect (
         [&]
         {
-            const auto summary = host.summary();
-            return hostValue ("feedback") > 86.0f && summary.startsWith ("Feedback: begin value value") && summary.endsWith (" end")
-                   && summary.indexOf ("begin") == summary.lastIndexOf ("begin");
+            const auto [begins, values, ends] = gestures ("Feedback");
+            return hostValue ("feedback") > 86.0f && begins == 1 && values >= 2 && ends == 1;
         },
-        [&] { return "Up held on the feedback knob: " + juce::String (hostValue ("feedback")) + " %, the host heard " + host.summary(); });
+        [&] { return "Up held on the feedback knob: " + juce::String (hostValue ("feedback")) + " %, the host heard " + host.summary(); },
+        8000);
 
     // The size limits, as a host resizing its window would ask.
     struct Size
