@@ -307,7 +307,9 @@ int main()
     // retunes a semitone as one gesture; Shift+Tab rings the chord selector and Tab the display
     // again; three Tabs reach the feedback knob, where Up held down is one gesture however many
     // times it repeats. The host's events may trail the keys, so each check counts the events of
-    // its own parameter since the keys were sent.
+    // its own parameter since the keys were sent. A bare X server sends nothing after a key's
+    // release, and the framework (JUCE 8) may leave an event Xlib has already read waiting until
+    // the next one arrives, so a nudge of the pointer follows the keys.
     GestureRecorder host (plugin);
     const juce::Colour accent (0xffd9862b); // the plug-in's accent (this program's palette is not the plug-in's)
     auto gestures = [&] (const juce::String& name)
@@ -330,7 +332,7 @@ int main()
             host.clear();
             return true;
         });
-    script.pointer ([&] { return splitWords ("key Right"); });
+    script.pointer ([&] { return splitWords ("key Right sleep 0.2 mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0"); });
     script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 61 && gestures ("Note") == std::make_tuple (1, 1, 1); },
                    [&] { return "Right on the display: note 61 as one gesture (host heard " + host.summary() + ")"; }, 8000);
     script.pointer ([&] { return splitWords ("key shift+Tab"); });
@@ -345,7 +347,12 @@ int main()
             host.clear();
             return true;
         });
-    script.pointer ([&] { return splitWords ("key Tab Tab Tab sleep 0.2 keydown Up sleep 0.8 keyup Up"); });
+    script.pointer (
+        [&]
+        {
+            return splitWords (
+                "key Tab Tab Tab sleep 0.2 keydown Up sleep 0.8 keyup Up sleep 0.2 mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0");
+        });
     script.expect (
         [&]
         {
