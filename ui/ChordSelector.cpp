@@ -2,8 +2,6 @@
 
 ChordSelector::ChordSelector() = default;
 
-ChordSelector::~ChordSelector() { endGestures(); }
-
 void ChordSelector::attachTo (juce::AudioParameterChoice& p)
 {
     jassert (parameter == nullptr);

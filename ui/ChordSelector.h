@@ -12,7 +12,7 @@ class ChordSelector : public KeyboardControl<juce::ComboBox>
 {
 public:
     ChordSelector();
-    ~ChordSelector() override;
+    ~ChordSelector() override = default; // a gesture still open ends with its KeyGesture
 
     // Binds the selector to the chord parameter, whose choices are its items; once, before it is shown.
     void attachTo (juce::AudioParameterChoice&);

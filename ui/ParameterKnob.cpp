@@ -6,8 +6,6 @@ ParameterKnob::ParameterKnob()
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
-ParameterKnob::~ParameterKnob() { endGestures(); }
-
 void ParameterKnob::attachTo (juce::RangedAudioParameter& p)
 {
     jassert (parameter == nullptr);

@@ -18,7 +18,7 @@ class ParameterKnob : public KeyboardControl<juce::Slider>
 {
 public:
     ParameterKnob();
-    ~ParameterKnob() override;
+    ~ParameterKnob() override = default; // a gesture still open ends with its KeyGesture
 
     // Binds the knob to its parameter; once, before it is shown.
     void attachTo (juce::RangedAudioParameter&);
