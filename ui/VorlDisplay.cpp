@@ -171,6 +171,12 @@ juce::String VorlDisplay::spokenCaptionFor (float root, int chord, float feedbac
     return captionParts (root, chord, feedback).joinIntoString (", ");
 }
 
+juce::String VorlDisplay::spokenCaption() const
+{
+    const auto p = readCombParams (processorRef.parameters);
+    return spokenCaptionFor (p.pitch, (int) p.chord, p.feedback);
+}
+
 void VorlDisplay::layOut (const Inputs& in, const Frame& previous, Frame& frame) const
 {
     frame.in = in;
@@ -443,7 +449,8 @@ bool VorlDisplay::keyCommand (const juce::KeyPress& key)
         nudge (fineKeys, -1.0f);
     else if (key == juce::KeyPress::homeKey)
     {
-        // The default root: the note's default, tuned as it is unless the fine tuning is off too.
+        // The default root: the note's default, untuned. Fine is set only when it is off, so Home
+        // on an untuned root is one gesture on the note alone.
         for (auto* keys : { &noteKeys, &fineKeys })
         {
             const auto home = keys->parameter.convertFrom0to1 (keys->parameter.getDefaultValue());
@@ -470,13 +477,7 @@ std::unique_ptr<juce::AccessibilityHandler> VorlDisplay::createAccessibilityHand
         explicit Handler (VorlDisplay& d)
             : AccessibilityHandler (d, juce::AccessibilityRole::slider, {},
                                     { std::make_unique<ParameterValueInterface> (d.noteKeys.parameter,
-                                                                                 [&d]
-                                                                                 {
-                                                                                     const auto p =
-                                                                                         readCombParams (d.processorRef.parameters);
-                                                                                     return spokenCaptionFor (p.pitch, (int) p.chord,
-                                                                                                              p.feedback);
-                                                                                 }) }),
+                                                                                 [&d] { return d.spokenCaption(); }) }),
               display (d)
         {
         }

@@ -111,6 +111,9 @@ private:
     // feedback is negative.
     static juce::StringArray captionParts (float root, int chord, float feedback);
 
+    // The caption of the parameters' present values, as read out.
+    juce::String spokenCaption() const;
+
     // The inputs of one picture.
     struct Inputs
     {

@@ -3,9 +3,9 @@
 #include <juce_events/juce_events.h>
 
 // The framework's own step of its message loop: what MessageManager::runDispatchLoop repeats. A
-// plug-in's build has no modal loops, and the loop itself can be stopped only once in a process,
-// so a test that needs timers and posted messages to run, as a host's loop would run them, runs
-// the steps itself.
+// plug-in's build has no modal loops, and once that loop is stopped the framework posts no more
+// messages in the process (no timer fires again), so a test that needs timers and posted messages
+// to run, as a host's loop would run them, runs the steps itself.
 namespace juce
 {
 #if JUCE_MAJOR_VERSION >= 8

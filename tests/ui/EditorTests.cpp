@@ -2,6 +2,7 @@
 #include "plugin/PluginProcessor.h"
 #include "support/AutomatedAudio.h"
 #include "support/EditorParts.h"
+#include "support/MessageLoop.h"
 #include "ui/PluginEditor.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
@@ -158,16 +159,7 @@ TEST_F (EditorTest, TheTimerCopiesThePublishedLevelsIntoTheMeters)
 
     processor.levelLeftDb = -6.0f;
     processor.levelRightDb = 3.5f;
-    struct StopLoop : juce::Timer
-    {
-        void timerCallback() override
-        {
-            stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
-    } stopLoop;
-    stopLoop.startTimer (300); // nine ticks of a 30 Hz timer
-    juce::MessageManager::getInstance()->runDispatchLoop();
+    runMessageLoopFor (300); // nine ticks of a 30 Hz timer
     EXPECT_EQ (meter ("meterLeft").getLevelDb(), -6.0f);
     EXPECT_EQ (meter ("meterRight").getLevelDb(), 3.5f);
 
