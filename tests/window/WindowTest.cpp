@@ -63,6 +63,12 @@ namespace
         }
 
         // Runs xdotool with the words the function gives when the step starts, then waits for it.
+        //
+        // The plug-in's window has its own X connection, and the framework (JUCE 8) handles its
+        // events only when that connection's socket has something to read: an event Xlib read
+        // into its queue during a reply (taking keyboard focus asks the server for some) waits
+        // for the next one. On a desktop the next one soon comes; on a bare X server nothing else
+        // arrives, so every run ends with a nudge of the pointer there and back.
         void pointer (std::function<juce::StringArray()> words)
         {
             auto process = std::make_shared<juce::ChildProcess>();
@@ -74,6 +80,8 @@ namespace
                     {
                         juce::StringArray args { "xdotool" };
                         args.addArray (words());
+                        args.addArray (
+                            { "sleep", "0.1", "mousemove_relative", "1", "0", "sleep", "0.05", "mousemove_relative", "--", "-1", "0" });
                         *started = true;
                         check (process->start (args, 0), "xdotool runs: " + args.joinIntoString (" "));
                     }
@@ -307,9 +315,7 @@ int main()
     // retunes a semitone as one gesture; Shift+Tab rings the chord selector and Tab the display
     // again; three Tabs reach the feedback knob, where Up held down is one gesture however many
     // times it repeats. The host's events may trail the keys, so each check counts the events of
-    // its own parameter since the keys were sent. A bare X server sends nothing after a key's
-    // release, and the framework (JUCE 8) may leave an event Xlib has already read waiting until
-    // the next one arrives, so a nudge of the pointer follows the keys.
+    // its own parameter since the keys were sent.
     GestureRecorder host (plugin);
     const juce::Colour accent (0xffd9862b); // the plug-in's accent (this program's palette is not the plug-in's)
     auto gestures = [&] (const juce::String& name)
@@ -332,7 +338,7 @@ int main()
             host.clear();
             return true;
         });
-    script.pointer ([&] { return splitWords ("key Right sleep 0.2 mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0"); });
+    script.pointer ([&] { return splitWords ("key Right"); });
     script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 61 && gestures ("Note") == std::make_tuple (1, 1, 1); },
                    [&] { return "Right on the display: note 61 as one gesture (host heard " + host.summary() + ")"; }, 8000);
     script.pointer ([&] { return splitWords ("key shift+Tab"); });
@@ -347,12 +353,7 @@ int main()
             host.clear();
             return true;
         });
-    script.pointer (
-        [&]
-        {
-            return splitWords (
-                "key Tab Tab Tab sleep 0.2 keydown Up sleep 0.8 keyup Up sleep 0.2 mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0");
-        });
+    script.pointer ([&] { return splitWords ("key Tab Tab Tab sleep 0.2 keydown Up sleep 0.8 keyup Up"); });
     script.expect (
         [&]
         {
