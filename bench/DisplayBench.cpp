@@ -8,6 +8,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/PlainValues.h"
 #include "support/AllocationCounter.h"
 #include "support/RepaintRecorder.h"
 #include "ui/PluginEditor.h"
@@ -20,11 +21,7 @@
 
 namespace
 {
-    void setRaw (VantrelVorlProcessor& processor, const juce::String& id, float raw)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (raw));
-    }
+    void setRaw (VantrelVorlProcessor& processor, const juce::String& id, float raw) { plainValues::set (processor.apvts, id, raw); }
 
     VorlDisplay* findDisplay (juce::Component& editor) { return dynamic_cast<VorlDisplay*> (editor.findChildWithID ("display")); }
 

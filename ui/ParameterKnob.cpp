@@ -8,8 +8,7 @@ ParameterKnob::ParameterKnob()
 
 void ParameterKnob::attachTo (juce::RangedAudioParameter& p)
 {
-    jassert (parameter == nullptr);
-    parameter = &p;
+    jassert (gesture == nullptr);
     gesture = std::make_unique<KeyGesture> (p);
     attachment = std::make_unique<juce::SliderParameterAttachment> (p, *this);
     setTitle (p.getName (128));
@@ -72,7 +71,7 @@ void ParameterKnob::endGestures()
 
 std::unique_ptr<juce::AccessibilityHandler> ParameterKnob::createAccessibilityHandler()
 {
-    if (parameter == nullptr)
+    if (gesture == nullptr)
         return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider);
 
     struct Handler : juce::AccessibilityHandler
@@ -88,5 +87,5 @@ std::unique_ptr<juce::AccessibilityHandler> ParameterKnob::createAccessibilityHa
         ParameterKnob& knob;
     };
 
-    return std::make_unique<Handler> (*this, *parameter);
+    return std::make_unique<Handler> (*this, gesture->parameter);
 }

@@ -31,9 +31,8 @@ private:
     void endGestures() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
-    std::unique_ptr<KeyGesture> gesture;
+    std::unique_ptr<KeyGesture> gesture; // holds the parameter; none until attachTo
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterKnob)
 };

@@ -416,24 +416,16 @@ void VorlDisplay::mouseDown (const juce::MouseEvent& e)
 {
     KeyboardControl::mouseDown (e);
     dragStartNote = (int) processorRef.parameters.note.load();
-
-    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
-        note->beginChangeGesture();
+    noteKeys.parameter.beginChangeGesture();
 }
 
 void VorlDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto newNote = dragTarget (dragStartNote, e.getDistanceFromDragStartX());
-
-    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
-        note->setValueNotifyingHost (note->convertTo0to1 ((float) newNote));
+    auto& note = noteKeys.parameter;
+    note.setValueNotifyingHost (note.convertTo0to1 ((float) dragTarget (dragStartNote, e.getDistanceFromDragStartX())));
 }
 
-void VorlDisplay::mouseUp (const juce::MouseEvent&)
-{
-    if (auto* note = processorRef.apvts.getParameter (ParamIDs::note))
-        note->endChangeGesture();
-}
+void VorlDisplay::mouseUp (const juce::MouseEvent&) { noteKeys.parameter.endChangeGesture(); }
 
 bool VorlDisplay::keyCommand (const juce::KeyPress& key)
 {

@@ -164,7 +164,7 @@ private:
 
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
-    KeyGesture noteKeys, fineKeys;
+    KeyGesture noteKeys, fineKeys; // the keys' gestures; the mouse's drag uses noteKeys' parameter too
 
     Backdrop backdrop;
     bool scatteredRepaint = false; // the changed areas of a tick are waiting to be painted

@@ -5,6 +5,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/PlainValues.h"
 #include "support/StateBlob.h"
 
 #include <iostream>
@@ -56,11 +57,7 @@ int main (int argc, char* argv[])
         return blob;
     };
 
-    auto set = [] (VantrelVorlProcessor& p, const juce::String& id, float raw)
-    {
-        auto* param = p.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (raw));
-    };
+    auto set = [] (VantrelVorlProcessor& p, const juce::String& id, float raw) { plainValues::set (p.apvts, id, raw); };
 
     const auto good = stateWith ([] (VantrelVorlProcessor&) {});
     write ("default", good);

@@ -1,5 +1,6 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/PlainValues.h"
 #include "support/Pixels.h"
 #include "ui/Palette.h"
 #include "ui/VantrelLookAndFeel.h"
@@ -29,11 +30,7 @@ namespace
             set (ParamIDs::lfoDepth, 0.0f);
         }
 
-        void set (const juce::String& id, float value)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        void set (const juce::String& id, float value) { plainValues::set (processor.apvts, id, value); }
 
         float raw (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
 

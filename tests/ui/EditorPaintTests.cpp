@@ -5,6 +5,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/PlainValues.h"
 #include "support/EditorParts.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
@@ -22,11 +23,7 @@ namespace
         std::unique_ptr<VantrelVorlEditor> editor { static_cast<VantrelVorlEditor*> (processor.createEditor()) };
         std::unique_ptr<SimulatedWindow> window;
 
-        void setRaw (const juce::String& id, float value)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        void setRaw (const juce::String& id, float value) { plainValues::set (processor.apvts, id, value); }
 
         // Opens the editor at a size in a window on a desktop at some scale, painted whole.
         void open (int width, int height, float desktopScale = 1.0f)

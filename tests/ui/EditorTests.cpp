@@ -1,5 +1,6 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "support/PlainValues.h"
 #include "support/AutomatedAudio.h"
 #include "support/EditorParts.h"
 #include "support/MessageLoop.h"
@@ -32,11 +33,7 @@ namespace
         juce::ComboBox& chordBox() { return part<juce::ComboBox> (ParamIDs::chord); }
         VantrelLadderMeter& meter (const char* id) { return part<VantrelLadderMeter> (id); }
 
-        void setRaw (const juce::String& id, float value)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
+        void setRaw (const juce::String& id, float value) { plainValues::set (processor.apvts, id, value); }
     };
 
     using R = juce::Rectangle<int>;
