@@ -8,7 +8,8 @@
 # the C++ runtime is linked into the module too (-DVORL_PORTABLE_BUNDLE=ON), as the release
 # packages hold it; nothing else differs, so both builds share what ccache compiled. The tests and
 # the validators use the default build, in which the plug-in takes operator new from the process's
-# C++ runtime, where pluginval's allocation check sees it.
+# C++ runtime, where pluginval's allocation check sees it. VORL_VERSION builds as another version
+# (-DVORL_VERSION, for the release's upgrade test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,7 @@ portable=OFF
 [ "${VORL_PORTABLE:-0}" != 1 ] || portable=ON
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir" \
-    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_dir" -DVORL_PORTABLE_BUNDLE=$portable \
+    -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_dir" -DVORL_PORTABLE_BUNDLE=$portable -DVORL_VERSION="${VORL_VERSION:-}" \
     > "$build_dir/configure.log" 2>&1 || { tail -n 30 "$build_dir/configure.log"; exit 1; }
 grep -E "Using JUCE|Using expat" "$build_dir/configure.log"
 if [ $# -gt 0 ]; then

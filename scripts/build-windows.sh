@@ -11,6 +11,8 @@
 # The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
 # libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
 # for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
+# VORL_WINDOWS_TARGETS names other targets to build (the release's upgrade test needs only the
+# module); VORL_VERSION builds as another version (-DVORL_VERSION).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -65,11 +67,12 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
     -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
     -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source" \
     "-DVORL_WINDOWS_LICENCES=libpng=$png_source/LICENSE;libjpeg-turbo=$jpeg_source/LICENSE.md;libjpeg-IJG=$jpeg_source/README.ijg" \
-    -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF > "$build/configure.log" 2>&1 \
+    -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF -DVORL_VERSION="${VORL_VERSION:-}" > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
 grep -E "^-- Using" "$build/configure.log" || true
 
-cmake --build "$build" -j"$jobs" --target VantrelVorl_VST3 vorl vorl_host_tests vorl_windows_probe
+read -r -a targets <<< "${VORL_WINDOWS_TARGETS:-VantrelVorl_VST3 vorl vorl_host_tests vorl_windows_probe}"
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 module="$build/VST3/Vantrel Vorl.vst3"
 echo "build-windows: $module ($(stat -c %s "$module") bytes)"

@@ -12,9 +12,11 @@
 # VORL_WINDOWS_BUILD_DIR). Files are the same bytes wherever and whenever they are made from one
 # commit: times come from SOURCE_DATE_EPOCH, the commit's time when it is unset.
 #
-# Usage: bash scripts/package.sh [--allow-dirty] [--juce TARBALL]
-#   --allow-dirty   package a tree with uncommitted changes (the files then match no commit)
-#   --juce TARBALL  the JUCE 8 release (default ../shared/vendor/JUCE-8.0.12.tar.gz)
+# Usage: bash scripts/package.sh [--allow-dirty] [--juce TARBALL] [--version X.Y.Z --dist DIR]
+#   --allow-dirty    package a tree with uncommitted changes (the files then match no commit)
+#   --juce TARBALL   the JUCE 8 release (default ../shared/vendor/JUCE-8.0.12.tar.gz)
+#   --version X.Y.Z  for the upgrade tests: package this tree as another version, built in trees of
+#                    its own (build-release-X.Y.Z, build-windows-X.Y.Z), into --dist DIR
 # dist/ is replaced only once every file is made and checked; on any failure it is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,16 +26,24 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 allow_dirty=0
 tarball=../shared/vendor/JUCE-8.0.12.tar.gz
+test_version=""
+dist_dir=dist
 while [ $# -gt 0 ]; do
     case "$1" in
         --allow-dirty) allow_dirty=1 ;;
         --juce) [ $# -ge 2 ] || fail "--juce needs a tarball"; tarball=$2; shift ;;
+        --version) [ $# -ge 2 ] || fail "--version needs X.Y.Z"; test_version=$2; shift ;;
+        --dist) [ $# -ge 2 ] || fail "--dist needs a folder"; dist_dir=$2; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) echo "package: unknown option '$1' (try --help)" >&2; exit 2 ;;
     esac
     shift
 done
 
+if [ -n "$test_version" ]; then
+    [[ $test_version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version takes X.Y.Z, not '$test_version'"
+    [ "$dist_dir" != dist ] || fail "--version needs --dist DIR: dist/ holds the release only"
+fi
 [ -f "$tarball" ] || fail "no JUCE 8 tarball at $tarball (--juce TARBALL)"
 git rev-parse --is-inside-work-tree > /dev/null 2>&1 || fail "$root is not a git checkout: the packages need a commit"
 if [ -n "$(git status --porcelain)" ]; then
@@ -52,17 +62,25 @@ export SOURCE_DATE_EPOCH
 export TZ=UTC
 version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version found in CMakeLists.txt"
-echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
-
 linux_build=${VORL_RELEASE_BUILD_DIR:-build-release}
 windows_build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
+if [ -n "$test_version" ]; then
+    version=$test_version
+    linux_build=build-release-$version
+    windows_build=build-windows-$version
+    # The installer holds the module and documents only: no need for the tool and tests.
+    export VORL_VERSION=$version VORL_WINDOWS_TARGETS=VantrelVorl_VST3 VORL_WINDOWS_BUILD_DIR=$windows_build
+fi
+echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
 bundle_name="Vantrel Vorl.vst3"
 
 VORL_PORTABLE=1 VORL_JUCE8_BUILD_DIR=$linux_build bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl \
     || fail "the Linux build failed"
 bash scripts/build-windows.sh || fail "the Windows build failed"
 
-staging=$root/dist.new
+mkdir -p "$(dirname "$dist_dir")"
+dist_dir=$(cd "$(dirname "$dist_dir")" && pwd)/$(basename "$dist_dir")
+staging=$dist_dir.new
 rm -rf "$staging"
 mkdir -p "$staging/cpack"
 
@@ -98,8 +116,8 @@ grep -v '^running with root privileges' "$staging/cpack/lintian.log" || true
 
 (cd "$staging" && sha256sum "${files[@]}" > SHA256SUMS)
 rm -rf "$staging/cpack" "$staging/portable"
-rm -rf dist
-mv "$staging" dist
+rm -rf "$dist_dir"
+mv "$staging" "$dist_dir"
 echo
-echo "package: dist/"
-(cd dist && ls -l "${files[@]}" SHA256SUMS && cat SHA256SUMS)
+echo "package: $dist_dir/"
+(cd "$dist_dir" && ls -l "${files[@]}" SHA256SUMS && cat SHA256SUMS)
