@@ -24,8 +24,12 @@ mkdir -p "$build_dir"
 # The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
 top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
 [ -n "$top" ] || { echo "build-juce8: $tarball holds no JUCE tree" >&2; exit 2; }
-if [ ! -f "$build_dir/$top/CMakeLists.txt" ]; then
+# Unpacked again whenever the tarball is not the one unpacked before.
+sum=$(sha256sum "$tarball" | cut -d' ' -f1)
+if [ ! -f "$build_dir/$top/CMakeLists.txt" ] || [ "$(cat "$build_dir/.juce-tarball.sha256" 2> /dev/null)" != "$sum" ]; then
+    rm -rf "${build_dir:?}/$top"
     tar -xzf "$tarball" -C "$build_dir"
+    echo "$sum" > "$build_dir/.juce-tarball.sha256"
 fi
 juce_dir=$(cd "$build_dir/$top" && pwd)
 expat_dir=$(bash scripts/expat-source.sh "$build_dir/sources")

@@ -18,6 +18,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/deps.sh windows
+source scripts/pinned.sh
+# The framework and zlib come as Debian packages: exactly the pinned ones.
+check_pinned_package juce-modules-source
+check_pinned_package libz-mingw-w64-dev
 
 build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
 mkdir -p "$build"
@@ -33,11 +37,12 @@ if [ ! -f "$juce_config/JUCEConfig.cmake" ]; then
     exit 1
 fi
 
-# One library built for Windows and installed into $prefix, once per source version.
+# One library built for Windows from a Debian source package and installed into $prefix, once per
+# pinned version.
 build_dependency() {
-    local name=$1 source=$2
-    shift 2
-    local stamp="$prefix/.built-$(basename "$source")"
+    local name=$1 package=$2 source=$3
+    shift 3
+    local stamp="$prefix/.built-$name-$(pinned_version "$package" | tr ':' '_')"
     [ -e "$stamp" ] && return 0
     echo "build-windows: building $(basename "$source") for Windows"
     rm -rf "$build/deps-build/$name"
@@ -52,10 +57,10 @@ build_dependency() {
 mkdir -p "$prefix" "$build/deps-build"
 
 png_source=$(bash scripts/debian-source.sh libpng1.6 "$sources")
-build_dependency libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+build_dependency libpng libpng1.6 "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
 jpeg_source=$(bash scripts/debian-source.sh libjpeg-turbo "$sources")
-build_dependency libjpeg "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+build_dependency libjpeg libjpeg-turbo "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
 # JUCE's JPEG code asks for libjpeg's internal declarations too, which libjpeg-turbo does not install.
 cp "$jpeg_source/jpegint.h" "$prefix/include/"
 

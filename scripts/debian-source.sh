@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Unpacks Debian's source package of a library into a folder, for builds of it that Debian does not
-# ship (the Windows cross build). Usage: debian-source.sh PACKAGE DEST_DIR
-# Prints the unpacked source tree's path. Takes the newest version the archive serves, trying older
-# ones where a mirror lacks a file; leaves an existing unpacked tree alone.
+# ship (the Windows cross build, the portable Linux module). Usage: debian-source.sh PACKAGE DEST_DIR
+# Prints the unpacked source tree's path. Takes exactly the version packaging/sources.lock pins,
+# checked against the .dsc checksum pinned there (dpkg-source checks the archives against the
+# .dsc); an unpacked tree of another version, or one not known to be checked, is replaced.
 set -euo pipefail
+source "$(dirname "$0")/pinned.sh"
 
 package=$1
 dest=$2
+fail() { echo "debian-source: $*" >&2; exit 1; }
+
+version=$(pinned_version "$package") || exit 1
+sha=$(pinned_sha256 "$package") || exit 1
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
+stamp="$dest/.$package.pinned"
+upstream=${version#*:}
+upstream=${upstream%-*}
+tree="$dest/$package-$upstream"
 
-existing=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "${package}-*" | sort -V | tail -n 1)
-if [ -n "$existing" ]; then
-    echo "$existing"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version $sha" ] && [ -d "$tree" ]; then
+    echo "$tree"
     exit 0
 fi
+# Whatever was unpacked before is of another version or unchecked.
+rm -rf "$stamp" "$dest/${package}-"* "$dest/${package}_"*
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -36,8 +47,7 @@ if ! apt-cache showsrc "$package" 2>/dev/null | grep -q '^Version:'; then
         lines+=$(sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f")$'\n'
     done
     if [ -z "$entries" ] && [ -z "${lines//[$'\n']/}" ]; then
-        echo "debian-source: no package archive entries to derive source entries from" >&2
-        exit 1
+        fail "no package archive entries to derive source entries from"
     fi
     [ -z "$entries" ] || printf '%s\n' "$entries" | $sudo tee /etc/apt/sources.list.d/vorl-deb-src.sources > /dev/null
     [ -z "${lines//[$'\n']/}" ] || printf '%s' "$lines" | $sudo tee /etc/apt/sources.list.d/vorl-deb-src.list > /dev/null
@@ -45,13 +55,16 @@ if ! apt-cache showsrc "$package" 2>/dev/null | grep -q '^Version:'; then
 fi
 
 cd "$dest"
-for version in $(apt-cache showsrc "$package" | awk '/^Version:/ { print $2 }' | sort -rV | uniq); do
-    if apt-get source -qq "$package=$version" > apt-source.log 2>&1; then
-        rm -f apt-source.log
-        find "$dest" -mindepth 1 -maxdepth 1 -type d -name "${package}-*" | sort -V | tail -n 1
-        exit 0
-    fi
-done
-
-echo "debian-source: could not fetch the source of $package (apt-get source: $(tail -n 1 apt-source.log))" >&2
-exit 1
+if ! apt-get source --download-only -qq "$package=$version" > apt-source.log 2>&1; then
+    fail "the package archive does not serve $package $version, the version releases are pinned to (packaging/sources.lock; apt-get source: $(tail -n 1 apt-source.log))"
+fi
+rm -f apt-source.log
+dsc="${package}_${upstream}-${version##*-}.dsc"
+[ -f "$dsc" ] || fail "apt-get source left no $dsc"
+got=$(sha256sum "$dsc" | cut -d' ' -f1)
+[ "$got" = "$sha" ] || fail "$dsc has sha256 $got, not the $sha pinned in packaging/sources.lock"
+dpkg-source -x "$dsc" "$tree" > dpkg-source.log 2>&1 \
+    || fail "dpkg-source could not unpack $dsc ($(tail -n 1 dpkg-source.log))"
+rm -f dpkg-source.log
+echo "$version $sha" > "$stamp"
+echo "$tree"

@@ -45,6 +45,8 @@ if [ -n "$test_version" ]; then
     [ "$dist_dir" != dist ] || fail "--version needs --dist DIR: dist/ holds the release only"
 fi
 [ -f "$tarball" ] || fail "no JUCE 8 tarball at $tarball (--juce TARBALL)"
+source scripts/pinned.sh
+check_pinned_tarball JUCE "$tarball" || exit 1
 git rev-parse --is-inside-work-tree > /dev/null 2>&1 || fail "$root is not a git checkout: the packages need a commit"
 if [ -n "$(git status --porcelain)" ]; then
     if [ $allow_dirty -eq 0 ]; then
