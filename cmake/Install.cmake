@@ -16,6 +16,11 @@ include (cmake/Licences.cmake)
 # the module and the tool, not every test program the tree holds.
 set (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
+# Folders the install makes on its way are rwxr-xr-x whatever the umask (packages are the same
+# bytes wherever they are made).
+set (vorl_folder_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${vorl_folder_mode})
+
 set (vorl_built_bundle "${CMAKE_BINARY_DIR}/VantrelVorl_artefacts/$<CONFIG>/VST3/${VORL_BUNDLE_NAME}")
 
 if (WIN32)
@@ -24,10 +29,15 @@ if (WIN32)
     set (vorl_portable_docs .)
     set (vorl_module_in_bundle "")
 else()
+    # Modes set here, not taken from the build tree, whose folders follow the builder's umask.
+    set (vorl_bundle_modes
+         DIRECTORY_PERMISSIONS ${vorl_folder_mode}
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         PATTERN "*.so" PERMISSIONS ${vorl_folder_mode})
     install (DIRECTORY "${vorl_built_bundle}" DESTINATION "${VORL_INSTALL_VST3DIR}" COMPONENT plugin
-             USE_SOURCE_PERMISSIONS)
+             ${vorl_bundle_modes})
     install (DIRECTORY "${vorl_built_bundle}" DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL
-             USE_SOURCE_PERMISSIONS)
+             ${vorl_bundle_modes})
     set (vorl_portable_docs "${VORL_BUNDLE_NAME}/Contents/Resources/doc")
     get_filename_component (vorl_bundle_stem "${VORL_BUNDLE_NAME}" NAME_WE)
     set (vorl_module_in_bundle "/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/${vorl_bundle_stem}.so")
