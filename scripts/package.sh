@@ -4,6 +4,7 @@
 #   vantrel-vorl-VERSION-linux-x86_64.tar.gz  other Linux distributions (unpack into ~/.vst3)
 #   vantrel-vorl-VERSION-win64-setup.exe      the Windows installer
 #   vantrel-vorl-VERSION-win64.zip            the Windows module for copying by hand
+#   vantrel-vorl-VERSION-buildinfo.txt        the versions of every tool and input they were made with
 #   SHA256SUMS
 # The Linux files hold the JUCE 8 build with the C++ runtime and expat linked in
 # (VORL_PORTABLE=1 scripts/build-juce8.sh, in build-release or VORL_RELEASE_BUILD_DIR; it differs
@@ -60,8 +61,13 @@ bash scripts/deps.sh windows package
 
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
-# Zip archives store local times: the same everywhere in UTC.
+# Zip archives store local times: the same everywhere in UTC. Files and folders made from here on
+# get the same modes whatever the caller's umask, and no tool's output depends on the caller's
+# language.
 export TZ=UTC
+umask 022
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version found in CMakeLists.txt"
 linux_build=${VORL_RELEASE_BUILD_DIR:-build-release}
@@ -115,6 +121,11 @@ done
 lintian --tag-display-limit 0 "$staging/vantrel-vorl_${version}_amd64.deb" > "$staging/cpack/lintian.log" 2>&1 \
     || { cat "$staging/cpack/lintian.log" >&2; fail "lintian reports errors on the Debian package"; }
 grep -v '^running with root privileges' "$staging/cpack/lintian.log" || true
+
+# What the files were made with: the tools and every third-party input, by exact version.
+buildinfo="vantrel-vorl-${version}-buildinfo.txt"
+bash scripts/buildinfo.sh "$version" "$linux_build" > "$staging/$buildinfo" || fail "could not write $buildinfo"
+files+=("$buildinfo")
 
 (cd "$staging" && sha256sum "${files[@]}" > SHA256SUMS)
 rm -rf "$staging/cpack" "$staging/portable"
