@@ -38,6 +38,7 @@ for group in "$@"; do
                 lintian                      # its checks
                 nsis                         # makensis: the Windows installer
                 binutils                     # readelf, nm: what the Linux module needs
+                devscripts                   # hardening-check: the protections in the binaries
             ) ;;
         *)
             echo "deps.sh: unknown group '$group' (windows, libcxx, package)" >&2

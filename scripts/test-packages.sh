@@ -3,7 +3,9 @@
 #   .deb     installed with apt (dependencies resolved): the installed bundle passes Steinberg's
 #            validator (-e); the installed `vorl info` equals the build tree's; a render through the
 #            installed bundle equals the build tree's, sample for sample; removed, no file of it is
-#            left; installed over itself, it still works
+#            left; installed over itself, it still works; the same tree packaged as the next version
+#            installs over it and leaves nothing of it, apt can go back, and removing leaves nothing;
+#            hardening-check finds every protection in vorl and the module
 #   .tar.gz  unpacked into an empty home's ~/.vst3: a host's scan of the standard folders finds
 #            the bundle and it loads
 #   .exe     the installer under Wine: /S puts the module in Common Files\VST3; the validator (-e)
@@ -49,6 +51,16 @@ mkdir -p "$out"
 
 source "$root/scripts/check-lib.sh"
 
+# The same tree packaged as the next version, to install over this one as every user's next
+# upgrade will (its own build trees, build-release-VERSION and build-windows-VERSION).
+higher_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
+higher_dist=$out/dist-$higher_version
+echo "test-packages: packaging this tree as $higher_version, for the upgrade checks"
+bash scripts/package.sh --allow-dirty --version "$higher_version" --dist "$higher_dist" > "$out/package-$higher_version.log" 2>&1 \
+    || { tail -n 30 "$out/package-$higher_version.log" >&2; echo "test-packages: packaging as $higher_version failed" >&2; exit 1; }
+higher_deb=$higher_dist/vantrel-vorl_${higher_version}_amd64.deb
+higher_setup=$higher_dist/vantrel-vorl-${higher_version}-win64-setup.exe
+
 # A short stereo input: a few clicks and a decaying tone, written by Python's wave module.
 python3 - "$out/input.wav" <<'PY'
 import math, struct, sys, wave
@@ -71,6 +83,7 @@ settings=(--set note=A2 --set chord=MENOR --set feedback=88 --set damping=35 --s
 # --- .deb --------------------------------------------------------------------------------------
 installed_bundle="/usr/lib/vst3/$bundle_name"
 apt_install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$@" "$deb"; }
+apt_install_file() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$@"; }
 apt_remove() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -q vantrel-vorl; }
 dpkg-query -W vantrel-vorl > /dev/null 2>&1 && apt_remove > /dev/null
 
@@ -124,6 +137,57 @@ check ".deb: the installed vorl info equals the build tree's" deb_info
 check ".deb: a render through the installed bundle equals the build tree's" deb_render
 check ".deb: removed, no file of it is left" deb_removes_cleanly
 check ".deb: installed over itself, it still works" deb_reinstalls
+
+# Upgrade, downgrade, removal: after each, the installed files are exactly the package's (dpkg
+# --verify compares every file with the package's checksums) and nothing of another version's file
+# list is left.
+deb_is() {
+    local want=$1 package=$2
+    dpkg-query -W -f='${Status} ${Version}\n' vantrel-vorl | tee -a "$out/deb-versions.txt"
+    [ "$(dpkg-query -W -f='${Version}' vantrel-vorl)" = "$want" ]
+    $sudo dpkg --verify vantrel-vorl
+    /usr/bin/vorl info | grep -E "^  version +$want$"
+    dpkg-deb --fsys-tarfile "$package" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^/\{0,1\}$' | sort > "$out/deb-package-files.txt"
+    dpkg-query -L vantrel-vorl | grep -vx '/\.' | sort > "$out/deb-installed-files.txt"
+    diff "$out/deb-package-files.txt" "$out/deb-installed-files.txt"
+}
+deb_upgrades() {
+    apt_install
+    deb_is "$version" "$deb"
+    dpkg-query -L vantrel-vorl > "$out/deb-files-lower.txt"
+    apt_install_file "$higher_deb"
+    deb_is "$higher_version" "$higher_deb"
+    # Nothing of the earlier version is left that the new one does not hold.
+    local path left=0
+    while IFS= read -r path; do
+        [ -e "$path" ] || continue
+        dpkg-query -S "$path" > /dev/null 2>&1 || { echo "left from $version: $path"; left=1; }
+    done < "$out/deb-files-lower.txt"
+    [ $left -eq 0 ]
+    "$tools/vst3-validator" "$installed_bundle" | tail -n 1
+}
+deb_downgrades() {
+    apt_install --allow-downgrades
+    deb_is "$version" "$deb"
+}
+deb_removed_after_upgrades() {
+    cat "$out/deb-files-lower.txt" > "$out/deb-files.txt"
+    dpkg-query -L vantrel-vorl >> "$out/deb-files.txt"
+    deb_removes_cleanly
+}
+check ".deb: $higher_version installed over $version with apt replaces it, and leaves nothing of it" deb_upgrades
+check ".deb: $version installed back over $higher_version (apt --allow-downgrades) is $version again" deb_downgrades
+check ".deb: removed after the upgrade and downgrade, no file of either version is left" deb_removed_after_upgrades
+
+# The binaries carry the protections Debian's own binaries carry.
+deb_hardened() {
+    rm -rf "$out/deb-contents"
+    dpkg-deb -x "$deb" "$out/deb-contents"
+    # Control-flow protection (-fcf-protection) is not among bookworm's flags; hardening-check asks
+    # for it too unless told not to.
+    hardening-check --nocfprotection "$out/deb-contents/usr/bin/vorl" "$out/deb-contents${installed_bundle}/Contents/x86_64-linux/Vantrel Vorl.so"
+}
+check ".deb: hardening-check finds the stack protector, fortify, relro and now in vorl and the module" deb_hardened
 
 # --- .tar.gz -----------------------------------------------------------------------------------
 tgz_found() {
