@@ -72,7 +72,8 @@ install (DIRECTORY docs/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs" COMPONENT do
 install (DIRECTORY "${VORL_LICENCES_DIR}/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/licenses" COMPONENT docs)
 install (FILES README.md LICENSE DESTINATION "${vorl_portable_docs}" COMPONENT portable EXCLUDE_FROM_ALL)
 install (DIRECTORY docs/ DESTINATION "${vorl_portable_docs}/docs" COMPONENT portable EXCLUDE_FROM_ALL ${vorl_docs_pattern})
-install (DIRECTORY "${VORL_LICENCES_DIR}/" DESTINATION "${vorl_portable_docs}/licenses" COMPONENT portable
+# The archives hold the module alone: their licences are the module's (cmake/Licences.cmake).
+install (DIRECTORY "${VORL_MODULE_LICENCES_DIR}/" DESTINATION "${vorl_portable_docs}/licenses" COMPONENT portable
          EXCLUDE_FROM_ALL)
 
 # ---------------------------------------------------------------------------------------------
