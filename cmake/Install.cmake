@@ -106,9 +106,15 @@ else()
 endif()
 
 # Windows installer: CPack's NSIS generator with the script packaging/NSIS.template.in, which
-# puts the module where hosts look rather than under one install folder.
+# puts the module where hosts look rather than under one install folder. It finds the staged
+# module and documents through the two paths below (the documents listed for it by
+# packaging/NSISFileList.cmake), its icon and pictures in packaging/windows/
+# (tools/art/make-installer-pictures.sh).
 set (CPACK_NSIS_EXECUTABLE makensis)
 set (CPACK_NSIS_PACKAGE_NAME "${VORL_PRODUCT_NAME}")
+set (CPACK_VORL_NSIS_MODULE "${VORL_INSTALL_VST3DIR}/${VORL_BUNDLE_NAME}")
+set (CPACK_VORL_NSIS_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+set (CPACK_VORL_NSIS_PICTURES "${PROJECT_SOURCE_DIR}/packaging/windows")
 list (APPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging")
 
 # Debian package: one package of the default components, its dependencies worked out by
