@@ -214,33 +214,126 @@ wineserver -k 2> /dev/null || true
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix
 wineserver -w
 drive=$WINEPREFIX/drive_c
-win_module="$drive/Program Files/Common Files/VST3/$bundle_name"
+vst3_folder="$drive/Program Files/Common Files/VST3"
+win_module="$vst3_folder/$bundle_name"
 win_module_path='C:\Program Files\Common Files\VST3\Vantrel Vorl.vst3'
-uninstaller='C:\Program Files\Vantrel\Vantrel Vorl\Uninstall.exe'
+install_folder='C:\Program Files\Vantrel\Vantrel Vorl'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel Vorl'
+higher_zip=$(dirname "$higher_setup")/vantrel-vorl-${higher_version}-win64.zip
+
+# The shared VST 3 folder is there before the first install, as where a host or another plug-in
+# made it, and empty: it outlives every uninstall.
+mkdir -p "$vst3_folder"
+
 # Every file of the prefix outside Windows' own folders and the temporary ones.
 prefix_files() {
     (cd "$drive" && find . -path ./windows -prune -o -path './users/*/AppData/Local/Temp' -prune -o -path './users/*/Temp' -prune \
         -o -print | sort)
 }
+# What an install could change: those files, the bytes of each outside the users' folders, and the
+# installed-programs entry.
+prefix_state() {
+    prefix_files
+    (cd "$drive" && find . \( -path ./windows -o -path ./users \) -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum)
+    wine reg query "$uninstall_key" 2>&1 | tr -d '\r'
+}
 prefix_files > "$out/prefix-before.txt"
+
+# wine_status PROGRAM ARG...: runs a Windows program and prints its exit code (an installer's or
+# uninstaller's error level), its output going to the log.
+wine_status() {
+    local status=0
+    wine "$@" >&2 || status=$?
+    echo "$status"
+}
+# runs_with STATUS PROGRAM ARG...: fails unless the program exits with STATUS; waits for every
+# process of the prefix to end (never while a program of the test holds a file).
+runs_with() {
+    local want=$1 status
+    shift
+    status=$(wine_status "$@")
+    wineserver -w
+    echo "$(basename "$1") ${*:2}: exit code $status"
+    [ "$status" = "$want" ]
+}
+entry_value() {
+    wine reg query "$uninstall_key" /v "$1" | tr -d '\r' | sed -n "s/^ *$1 \{1,\}REG_[A-Z_]* \{1,\}//p"
+}
+no_entry() {
+    if wine reg query "$uninstall_key" > /dev/null 2>&1; then
+        echo "the installed-programs entry is still there"
+        return 1
+    fi
+}
+# The uninstaller, run as Settings does: it starts a copy of itself from the temporary folder and
+# returns at once (its exit code says nothing), so wait for the copy.
+uninstall() {
+    wine "$1\\Uninstall.exe" /S
+    wineserver -w
+}
+# uninstall_in_place FOLDER: the uninstaller run without its copy (_?=FOLDER), so that its own exit
+# code is seen, and printed. NSIS takes the folder to the end of the command line, unquoted: it goes
+# word by word, for Wine to join with spaces.
+uninstall_in_place() {
+    local words
+    read -r -a words <<< "$1"
+    wine_status "$1\\Uninstall.exe" /S "_?=${words[0]}" "${words[@]:1}"
+}
+# An .exe carries every picture of the product's icon (packaging/windows/vorl.ico) as it is.
+carries_icon() {
+    python3 - "$root/packaging/windows/vorl.ico" "$1" <<'PY'
+import struct, sys
+ico, exe = (open(path, 'rb').read() for path in sys.argv[1:])
+count = struct.unpack_from('<H', ico, 4)[0]
+for i in range(count):
+    size, offset = struct.unpack_from('<II', ico, 6 + 16 * i + 8)
+    if ico[offset:offset + size] not in exe:
+        sys.exit(f"{sys.argv[2]}: picture {i + 1} of {count} of the icon is missing")
+print(f"{sys.argv[2]}: all {count} pictures of the icon")
+PY
+}
+
+# A program of ours that holds a file open without sharing, as a program that has the module open
+# for itself does (tests/package/hold-module.c). hold_module starts it on the installed module and
+# waits until it holds it; release_module ends it.
+x86_64-w64-mingw32-gcc -O2 -municode -Wall -Wextra -Werror -o "$out/hold-module.exe" "$root/tests/package/hold-module.c"
+hold_module() {
+    rm -f "$drive/release-module"
+    wine "$out/hold-module.exe" "$win_module_path" 'C:\release-module' > "$out/holder.txt" 2>&1 &
+    holder=$!
+    for _ in $(seq 300); do
+        grep -q '^holding ' "$out/holder.txt" && { cat "$out/holder.txt"; return 0; }
+        kill -0 "$holder" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill "$holder" 2> /dev/null || true
+    cat "$out/holder.txt"
+    return 1
+}
+release_module() {
+    touch "$drive/release-module"
+    wait "$holder"
+    rm -f "$drive/release-module"
+    wineserver -w
+    tr -d '\r' < "$out/holder.txt"
+}
 
 exe_version() {
     python3 "$root/tests/windows/checks.py" version-resource "$setup" | tee "$out/setup-version.txt"
     grep -qx "ProductName=Vantrel Vorl" "$out/setup-version.txt"
     grep -qx "CompanyName=Vantrel" "$out/setup-version.txt"
     grep -qx "ProductVersion=$version" "$out/setup-version.txt"
+    carries_icon "$setup"
 }
 exe_installs() {
-    wine "$setup" /S
-    wineserver -w
+    runs_with 0 "$setup" /S
     test -f "$win_module"
     ls -l "$win_module"
 }
 # The validator counts a module that is not a bundle folder (the single file hosts find in
 # Common Files\VST3) as one failure of its own before any test runs; every test must pass.
 exe_validates() {
-    local log=$out/validator-$1.log
+    local log=$out/validator.log
     wine "$tools/vst3-validator.exe" -e "$win_module_path" 2>&1 | tr -d '\r' > "$log" || true
     grep -E "^Result: " "$log"
     grep -q "Invalid bundle structure: Not a bundle" "$log"
@@ -263,31 +356,88 @@ exe_entry() {
     grep -qE "Publisher +REG_SZ +Vantrel$" "$out/uninstall-entry.txt"
     grep -qE "DisplayVersion +REG_SZ +$version$" "$out/uninstall-entry.txt"
     grep -qE "EstimatedSize +REG_DWORD +0x[0-9a-f]*[1-9a-f]" "$out/uninstall-entry.txt"
-    grep -qF "UninstallString    REG_SZ    \"$uninstaller\"" "$out/uninstall-entry.txt"
+    grep -qF "UninstallString    REG_SZ    \"$install_folder\\Uninstall.exe\"" "$out/uninstall-entry.txt"
+    grep -qF "DisplayIcon    REG_SZ    $install_folder\\Uninstall.exe,0" "$out/uninstall-entry.txt"
+    grep -qF "InstallLocation    REG_SZ    $install_folder" "$out/uninstall-entry.txt"
+    carries_icon "$drive/Program Files/Vantrel/Vantrel Vorl/Uninstall.exe"
 }
-uninstall() {
-    # The uninstaller runs a copy of itself from the temporary folder; wait for it.
-    wine "$uninstaller" /S
-    wineserver -w
+# While a program holds the module, the next version's installer and the uninstaller both stop
+# with exit code 2 and change nothing: no file, no byte of one, not the entry.
+exe_in_use() {
+    hold_module
+    local status=0
+    exe_in_use_steps &
+    wait $! || status=$?
+    release_module
+    return $status
+}
+exe_in_use_steps() {
+    local status
+    prefix_state > "$out/state-held.txt"
+    status=$(wine_status "$higher_setup" /S)
+    echo "$higher_version's installer: exit code $status"
+    [ "$status" = 2 ]
+    prefix_state > "$out/state-after-setup.txt"
+    diff "$out/state-held.txt" "$out/state-after-setup.txt"
+    status=$(uninstall_in_place "$install_folder")
+    echo "uninstaller: exit code $status"
+    [ "$status" = 2 ]
+    prefix_state > "$out/state-after-uninstall.txt"
+    diff "$out/state-held.txt" "$out/state-after-uninstall.txt"
+    cmp "$win_module" "$out/installed-module.vst3"
+    [ "$(entry_value DisplayVersion)" = "$version" ]
+}
+# The next version installed over this one, once the holder has let go: one entry, the new version,
+# the new module.
+higher_module() {
+    rm -rf "$out/higher-zip"
+    python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$higher_zip" "$out/higher-zip"
+    find "$out/higher-zip" -name "$bundle_name" -type f
+}
+is_upgraded() {
+    [ "$(entry_value DisplayVersion)" = "$higher_version" ]
+    [ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' \
+        | grep -cE "DisplayName +REG_SZ +Vantrel Vorl$")" = 1 ]
+    cmp "$win_module" "$(higher_module)"
+    if cmp -s "$win_module" "$out/installed-module.vst3"; then
+        echo "the module is still $version's"
+        return 1
+    fi
+    echo "one entry, version $higher_version, the module of $higher_version"
+}
+exe_upgrades() {
+    runs_with 0 "$higher_setup" /S
+    is_upgraded
+    [ "$(entry_value InstallLocation)" = "$install_folder" ]
+    test -f "$drive/Program Files/Vantrel/Vantrel Vorl/README.md"
 }
 exe_uninstalls() {
-    uninstall
-    test ! -e "$win_module"
-    test ! -e "$drive/Program Files/Vantrel"
-    ! wine reg query "$uninstall_key" > /dev/null 2>&1
+    uninstall "$install_folder"
+    no_entry
     prefix_files > "$out/prefix-after.txt"
     diff "$out/prefix-before.txt" "$out/prefix-after.txt"
 }
-exe_twice() {
-    wine "$setup" /S
-    wineserver -w
-    wine "$setup" /S
-    wineserver -w
-    exe_validates second
-    wine reg query "$uninstall_key" /v DisplayVersion | tr -d '\r' | grep -q "$version"
-    uninstall
-    prefix_files > "$out/prefix-after-twice.txt"
-    diff "$out/prefix-before.txt" "$out/prefix-after-twice.txt"
+# A folder of the user's as the install folder (/D=), holding a document folder and a file of the
+# user's: the upgrade finds it without /D=, and the uninstaller leaves the user's folders and files.
+exe_chosen_folder() {
+    mkdir -p "$drive/Audio/docs"
+    echo "the user's own" > "$drive/Audio/docs/mine.txt"
+    prefix_files > "$out/prefix-before-audio.txt"
+    runs_with 0 "$setup" /S '/D=C:\Audio'
+    test -f "$drive/Audio/README.md"
+    test -f "$drive/Audio/docs/release.md"
+    test ! -e "$drive/Program Files/Vantrel"
+    echo "the user's own" > "$drive/Audio/notes.txt"
+    runs_with 0 "$higher_setup" /S
+    [ "$(entry_value InstallLocation)" = 'C:\Audio' ]
+    test ! -e "$drive/Program Files/Vantrel"
+    is_upgraded
+    uninstall 'C:\Audio'
+    no_entry
+    prefix_files > "$out/prefix-after-audio.txt"
+    echo ./Audio/notes.txt | sort - "$out/prefix-before-audio.txt" | diff - "$out/prefix-after-audio.txt"
+    grep -qx "the user's own" "$drive/Audio/docs/mine.txt"
+    grep -qx "the user's own" "$drive/Audio/notes.txt"
 }
 zip_module() {
     rm -rf "$out/zip"
@@ -299,15 +449,17 @@ zip_module() {
     find "$out/zip" -type f | sed "s|$out/zip/||" | sort
     cmp "$unpacked" "$out/installed-module.vst3"
 }
-check ".exe: carries its own version resource" exe_version
+check ".exe: carries its own version resource and icon" exe_version
 check ".exe: /S installs the module into Common Files\\VST3" exe_installs
 [ -f "$win_module" ] && cp "$win_module" "$out/installed-module.vst3"
-check ".exe: the installed module passes vst3-validator.exe -e (every test; the one failure is 'Not a bundle')" exe_validates first
+check ".exe: the installed module passes vst3-validator.exe -e (every test; the one failure is 'Not a bundle')" exe_validates
 check ".exe: the installed module passes pluginval.exe at strictness 10" exe_pluginval
 check ".exe: vorl.exe info on the installed module equals the Linux vorl info" exe_info
-check ".exe: the installed-programs entry holds name, publisher, version, size and uninstaller" exe_entry
-check ".exe: the uninstaller with /S removes the module, itself and the entry, and leaves nothing" exe_uninstalls
-check ".exe: a second install over the first works, and uninstalls cleanly" exe_twice
+check ".exe: the installed-programs entry holds name, publisher, version, size, icon, folder and uninstaller" exe_entry
+check ".exe: with the module held open, $higher_version's installer and the uninstaller exit 2 and change nothing" exe_in_use
+check ".exe: released, $higher_version installs over $version: one entry, the new version, the new module" exe_upgrades
+check ".exe: the uninstaller with /S leaves the prefix's files as they were, the shared VST3 folder with them" exe_uninstalls
+check ".exe: /D= a user's folder; $higher_version finds it, and uninstalling leaves the user's files" exe_chosen_folder
 check ".zip: its module is the installer's module, byte for byte" zip_module
 
 report_checks test-packages
