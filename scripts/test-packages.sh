@@ -462,4 +462,54 @@ check ".exe: the uninstaller with /S leaves the prefix's files as they were, the
 check ".exe: /D= a user's folder; $higher_version finds it, and uninstalling leaves the user's files" exe_chosen_folder
 check ".zip: its module is the installer's module, byte for byte" zip_module
 
+# --- Licences (tests/package/check-licences.py; docs/release.md, "Licences") -------------------
+# Each package's licence folder, and the .deb's copyright file, against what the build trees'
+# unstripped binaries link. The installer's documents are the Windows build's licenses/ folder as
+# it is (packaging/NSISFileList.cmake lists them), so that folder stands for it.
+licence_check=(python3 "$root/tests/package/check-licences.py")
+linux_module="$linux/VantrelVorl_artefacts/Release/VST3/$bundle_name/Contents/x86_64-linux/${bundle_name%.vst3}.so"
+windows_module="$windows/VST3/$bundle_name"
+# The trees the copyright file's Files patterns name: the unpacked JUCE release and Debian's expat
+# source in the Linux build tree, and the build machine's own files.
+licence_roots=(--root "usr=/usr")
+for tree in "$linux"/JUCE-* "$linux"/sources/expat-*; do
+    [ -d "$tree" ] && licence_roots+=(--root "$(basename "$tree")=$tree")
+done
+licences_deb() { "${licence_check[@]}" "$deb" --binary "module=$linux_module" --binary "vorl=$linux_vorl" "${licence_roots[@]}"; }
+licences_tgz() { "${licence_check[@]}" "$tgz" --binary "module=$linux_module"; }
+licences_zip() { "${licence_check[@]}" "$zip" --binary "module=$windows_module"; }
+licences_installer() { "${licence_check[@]}" "$windows/licenses" --docs "$root" --binary "module=$windows_module"; }
+# The check itself: on fixtures, and on the .tar.gz's real folder with one text taken away, and
+# with the tool's FLAC licence added. Each must fail, saying why.
+licences_faults_found() {
+    python3 "$root/tests/package/test_check_licences.py"
+    local unpacked=$out/licences-tgz folder log=$out/licences-fault.log
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    tar -xzf "$tgz" -C "$unpacked"
+    folder=$(find "$unpacked" -type d -name licenses -path '*/Contents/Resources/doc/*')
+    cp -r "$folder" "$unpacked/missing"
+    rm "$unpacked/missing/zlib.txt"
+    if "${licence_check[@]}" "$unpacked/missing" --docs "$folder/.." --binary "module=$linux_module" > "$log" 2>&1; then
+        echo "a folder without zlib.txt passed"
+        return 1
+    fi
+    cat "$log"
+    grep -q "zlib.txt, the licence of zlib, is missing" "$log"
+    cp -r "$folder" "$unpacked/extra"
+    cp "$linux/licenses/FLAC.txt" "$unpacked/extra/"
+    if "${licence_check[@]}" "$unpacked/extra" --docs "$folder/.." --binary "module=$linux_module" > "$log" 2>&1; then
+        echo "a module's folder with FLAC.txt passed"
+        return 1
+    fi
+    cat "$log"
+    grep -q "FLAC.txt is in the folder, but no component" "$log"
+}
+check "licences: the .deb's licences and copyright file match its binaries and the source trees" licences_deb
+check "licences: the .tar.gz's licences match its module" licences_tgz
+check "licences: the .zip's licences match its module" licences_zip
+check "licences: the installer's licences (the Windows build's licenses/) match its module" licences_installer
+check "licences: the check fails on a missing and on an extra licence text" licences_faults_found
+# --- end of licences -----------------------------------------------------------------------------
+
 report_checks test-packages

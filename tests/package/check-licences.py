@@ -15,7 +15,8 @@ What is linked is read from the binaries' symbols (nm), the libraries they load 
 section or import table) and the version strings compiled into them. It fails, with one line for
 each fault, when:
   - a component is linked into a binary and README.txt does not list it for that binary, or lists
-    it for a binary it is not linked into, or gives another version than the binary holds;
+    it for a binary it is not linked into, or gives another version than the version string the
+    binary holds (where it holds one);
   - a text README.txt names is missing or empty, or the folder holds a text no component names;
   - the binaries' licence is not the one their JUCE version calls for (AGPLv3 for JUCE 8 and
     later, GPLv3 or later for JUCE 7), or its text is not there.
@@ -37,31 +38,33 @@ import tarfile
 import tempfile
 import zipfile
 
-# How each component shows in a binary: a defined symbol (nm -C, demangled) matching `symbol`,
-# no loaded library matching `not_loading` (a runtime linked in, not loaded), bytes matching
-# `present` and none matching `absent`; where given, `version` finds the version string compiled
-# in (its group is the version). Measured on the release builds' binaries.
+# How each component shows in a binary: a defined symbol whose name (demangled by nm -C, without
+# its parameter list) matches `symbol`, no loaded library matching `not_loading` (a runtime linked
+# in, not loaded), bytes matching `present` and none matching `absent`. `version` finds the
+# version string compiled in, where the binary holds one (its group is the version). Measured on
+# the release builds: the framework compiles its libraries into namespaces of its own
+# (juce::pnglibNamespace::png_read_end), the Windows build links them as C (png_read_end).
 COMPONENTS = {
     'JUCE': dict(symbol=r'^juce::', version=rb'JUCE v(\d+\.\d+\.\d+)'),
     # JUCE 7 offers four of its modules (core, events, audio basics and devices) under the ISC licence.
     'JUCE (ISC modules)': dict(symbol=r'^juce::String::', present=rb'JUCE v[1-7]\.'),
-    'VST 3 SDK': dict(symbol=r'^Steinberg::'),
-    'zlib': dict(symbol=r'(^|::)(inflate|deflate)(Init2?_|End|Reset)?(\(|$)',
-                 version=rb' inflate (\d+\.\d+\.\d+) Copyright'),
-    'libpng': dict(symbol=r'(^|::)png_create_(read|write)_struct', version=rb'libpng version (\d+\.\d+\.\d+)'),
-    'libjpeg (IJG)': dict(symbol=r'(^|::)jpeg_CreateDecompress', absent=rb'libjpeg-turbo version',
+    'VST 3 SDK': dict(symbol=r'^Steinberg::', version=rb'\x00VST (\d+\.\d+\.\d+)\x00'),
+    'zlib': dict(symbol=r'(^|::)(inflate|deflate)(Init2?_|End|Reset)?$', version=rb' inflate (\d+\.\d+\.\d+) Copyright'),
+    'libpng': dict(symbol=r'(^|::)png_[a-z0-9_]+$', version=rb'libpng version (\d+\.\d+\.\d+)'),
+    'libjpeg (IJG)': dict(symbol=r'(^|::)jpeg_[A-Za-z0-9_]+$', absent=rb'libjpeg-turbo version',
                           version=rb'\x00(\d+[a-z]?)  \d\d-[A-Z][a-z][a-z]-\d{4}\x00'),
-    'libjpeg-turbo': dict(symbol=r'(^|::)jpeg_CreateDecompress', present=rb'libjpeg-turbo version',
+    'libjpeg-turbo': dict(symbol=r'(^|::)jpeg_[A-Za-z0-9_]+$', present=rb'libjpeg-turbo version',
                           version=rb'libjpeg-turbo version (\d+\.\d+\.\d+)'),
-    'HarfBuzz': dict(symbol=r'(^|::)hb_(shape|buffer_create)(\(|$)'),
-    'SheenBidi': dict(symbol=r'(^|::)SB(Paragraph|Algorithm)Create'),
+    'HarfBuzz': dict(symbol=r'^hb_(shape|buffer_create)$'),
+    'SheenBidi': dict(symbol=r'^SB(Paragraph|Algorithm)Create'),
     'expat': dict(symbol=r'(^|::)XML_ParserCreate', version=rb'expat_(\d+\.\d+\.\d+)'),
-    'FLAC': dict(symbol=r'(^|::)FLAC__stream_decoder_new', version=rb'reference libFLAC (\d+\.\d+\.\d+)'),
-    'Ogg Vorbis': dict(symbol=r'(^|::)vorbis_synthesis_init', version=rb'Xiph\.Org libVorbis (\d+\.\d+\.\d+)'),
+    'FLAC': dict(symbol=r'(^|::)FLAC__stream_decoder_', version=rb'reference libFLAC (\d+\.\d+\.\d+)'),
+    'Ogg Vorbis': dict(symbol=r'(^|::)(vorbis_synthesis|ov_open)', version=rb'Xiph\.Org libVorbis (\d+\.\d+\.\d+)'),
     'Chakra Petch (typeface)': dict(symbol=r'^BinaryData::ChakraPetch\w*_ttf$'),
     'VT323 (typeface)': dict(symbol=r'^BinaryData::VT323\w*_ttf$'),
-    'GCC runtime (libstdc++, libgcc)': dict(symbol=r'^(__cxa_throw|std::__throw_bad_alloc\(\))$',
-                                            not_loading=r'^(libstdc\+\+[-.]|libgcc_s)'),
+    'GCC runtime (libstdc++, libgcc)': dict(symbol=r'^(__cxa_throw|std::__throw_bad_alloc)$',
+                                            not_loading=r'^(libstdc\+\+[-.]|libgcc_s)',
+                                            version=rb'GCC: \(Debian [^)]*\) (\d+\.\d+\.\d+)'),
     'MinGW-w64 runtime (CRT startup, winpthreads)': dict(symbol=r'^(DllMainCRTStartup|pthread_mutex_lock)$',
                                                         not_loading=r'^libwinpthread'),
 }
@@ -104,7 +107,7 @@ class Binary:
         for line in run([tool('nm', self.pe), '-C', path]).splitlines():
             parts = line.split(None, 2)
             if len(parts) == 3 and parts[1] not in 'UvwN':
-                self.symbols.add(parts[2])
+                self.symbols.add(parts[2].split('(')[0])
         if self.pe:
             dump = run([tool('objdump', True), '-p', path])
             self.loads = re.findall(r'DLL Name: (\S+)', dump)
@@ -258,9 +261,7 @@ def check_licences(folder, docs, readme, binaries, faults):
             if linked and entry is not None:
                 version = binary.version(component)
                 listed_version = entry.get('version', '').split(' ')[0]
-                if version == '':
-                    faults.add(f'{binary.name} holds no version string of {component}')
-                elif version is not None and version != listed_version:
+                if version and version != listed_version:
                     faults.add(f'README.txt gives {component} {listed_version}, but {binary.name} holds {version}')
     for component, entry in sorted(listed.items()):
         if component not in COMPONENTS:
