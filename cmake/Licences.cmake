@@ -188,6 +188,32 @@ function (vorl_wrap out text)
     set (${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# vorl_read_text (OUT FILE FROM TO): FILE's text from the first occurrence of FROM to the end of the
+# first TO after it (either may be empty: the start, the end).
+function (vorl_read_text out file from to)
+    if (NOT EXISTS "${file}")
+        message (FATAL_ERROR "Licences: a licence text is not where it was expected: ${file}")
+    endif()
+    file (READ "${file}" body)
+    if (NOT from STREQUAL "")
+        string (FIND "${body}" "${from}" at)
+        if (at LESS 0)
+            message (FATAL_ERROR "Licences: '${from}' is not in ${file}")
+        endif()
+        string (SUBSTRING "${body}" ${at} -1 body)
+    endif()
+    if (NOT to STREQUAL "")
+        string (FIND "${body}" "${to}" at)
+        if (at LESS 0)
+            message (FATAL_ERROR "Licences: '${to}' is not in ${file}")
+        endif()
+        string (LENGTH "${to}" length)
+        math (EXPR length "${at} + ${length}")
+        string (SUBSTRING "${body}" 0 ${length} body)
+    endif()
+    set (${out} "${body}" PARENT_SCOPE)
+endfunction()
+
 # vorl_debian_licence (NAME [COMMON FILE] [FILE PATH [FROM TEXT] [TO TEXT]]): a stand-alone License
 # paragraph for the short name NAME, once. With COMMON it points to the text Debian systems keep in
 # /usr/share/common-licenses/; with FILE it holds FILE's text, from the first occurrence of FROM to
@@ -206,26 +232,7 @@ function (vorl_debian_licence name)
                             "\"/usr/share/common-licenses/${arg_COMMON}\".\n\n")
     endif()
     if (arg_FILE)
-        if (NOT EXISTS "${arg_FILE}")
-            message (FATAL_ERROR "Licences: the text of ${name} is not where it was expected: ${arg_FILE}")
-        endif()
-        file (READ "${arg_FILE}" body)
-        if (arg_FROM)
-            string (FIND "${body}" "${arg_FROM}" at)
-            if (at LESS 0)
-                message (FATAL_ERROR "Licences: '${arg_FROM}' is not in ${arg_FILE}")
-            endif()
-            string (SUBSTRING "${body}" ${at} -1 body)
-        endif()
-        if (arg_TO)
-            string (FIND "${body}" "${arg_TO}" at)
-            if (at LESS 0)
-                message (FATAL_ERROR "Licences: '${arg_TO}' is not in ${arg_FILE}")
-            endif()
-            string (LENGTH "${arg_TO}" length)
-            math (EXPR length "${at} + ${length}")
-            string (SUBSTRING "${body}" 0 ${length} body)
-        endif()
+        vorl_read_text (body "${arg_FILE}" "${arg_FROM}" "${arg_TO}")
         string (APPEND text "${body}")
     endif()
     vorl_debian_text (text "${text}")
@@ -255,6 +262,34 @@ macro (vorl_component id)
     foreach (vorl_field IN ITEMS NAME VERSION LICENCE TEXTS IN COPYRIGHT DEBIAN_LICENSE COMMENT NOTICE)
         set (vorl_component_${id}_${vorl_field} "${vorl_arg_${vorl_field}}")
     endforeach()
+    set (vorl_component_${id}_FILES)
+    foreach (vorl_file IN LISTS vorl_arg_FILES)
+        vorl_debian_path (vorl_relative "${vorl_file}")
+        list (APPEND vorl_component_${id}_FILES "${vorl_relative}")
+    endforeach()
+endmacro()
+
+# vorl_component_part (ID OF PARENT FILES path... COPYRIGHT line... DEBIAN_LICENSE name
+#                      LICENSE_FILE path [FROM text] [TO text] COMMENT text)
+# Files inside a component's tree under a licence of their own that asks for no text to be shipped
+# (public domain): a Files paragraph of the Debian copyright file, after the component's own, with
+# the licence's words from LICENSE_FILE; README.txt lists the component alone.
+macro (vorl_component_part id)
+    cmake_parse_arguments (vorl_arg "" "OF;DEBIAN_LICENSE;LICENSE_FILE;FROM;TO;COMMENT" "FILES;COPYRIGHT" ${ARGN})
+    list (APPEND vorl_components ${id})
+    foreach (vorl_field IN ITEMS NAME VERSION LICENCE IN)
+        set (vorl_component_${id}_${vorl_field} "${vorl_component_${vorl_arg_OF}_${vorl_field}}")
+    endforeach()
+    set (vorl_component_${id}_PART_OF ${vorl_arg_OF})
+    foreach (vorl_field IN ITEMS COPYRIGHT DEBIAN_LICENSE COMMENT)
+        set (vorl_component_${id}_${vorl_field} "${vorl_arg_${vorl_field}}")
+    endforeach()
+    set (vorl_component_${id}_TEXTS)
+    set (vorl_component_${id}_NOTICE)
+    vorl_read_text (vorl_text "${vorl_arg_LICENSE_FILE}" "${vorl_arg_FROM}" "${vorl_arg_TO}")
+    # Out of a source file's comment: without its indent.
+    string (REGEX REPLACE "\n[ \t]+" "\n" vorl_text "${vorl_text}")
+    vorl_debian_text (vorl_component_${id}_LICENSE_TEXT "${vorl_text}")
     set (vorl_component_${id}_FILES)
     foreach (vorl_file IN LISTS vorl_arg_FILES)
         vorl_debian_path (vorl_relative "${vorl_file}")
@@ -377,6 +412,19 @@ if (JUCE_VERSION VERSION_GREATER_EQUAL 8)
         FILES "${vorl_vst3_sdk}/base/*" "${vorl_vst3_sdk}/pluginterfaces/*" "${vorl_vst3_sdk}/public.sdk/*"
         COPYRIGHT "Steinberg Media Technologies GmbH" DEBIAN_LICENSE Expat)
     vorl_debian_licence (Expat FILE "${vorl_vst3_sdk}/LICENSE.txt" FROM "Permission is hereby granted" TO "SOFTWARE.")
+    # Two public-domain pieces the VST 3 code compiles in: the SDK's JSON reader (for moduleinfo.json)
+    # and the host extensions the framework bundles beside the SDK.
+    set (vorl_json "${vorl_vst3_sdk}/public.sdk/source/vst/moduleinfo/json.h")
+    vorl_component_part (VST3-SDK-json OF VST3-SDK
+        FILES "${vorl_json}" COPYRIGHT "The authors of json.h (dedicated to the public domain)"
+        DEBIAN_LICENSE public-domain LICENSE_FILE "${vorl_json}" FROM "This is free and unencumbered" TO "unlicense.org/>."
+        COMMENT "Its JSON reader, json.h, which its authors dedicated to the public domain.")
+    set (vorl_psl "${JUCE_MODULES_DIR}/juce_audio_processors_headless/format_types/pslextensions")
+    vorl_component_part (JUCE-pslextensions OF JUCE
+        FILES "${vorl_psl}/*" COPYRIGHT "PreSonus Software Ltd. (placed in the public domain)"
+        DEBIAN_LICENSE public-domain LICENSE_FILE "${vorl_psl}/ipslviewembedding.h"
+        FROM "Written and placed in the PUBLIC DOMAIN" TO "PUBLIC DOMAIN by PreSonus Software Ltd."
+        COMMENT "The plug-in host extensions it bundles (pslextensions), placed in the public domain by their authors.")
 
     # The libraries the framework compiles from its own copies.
     set (vorl_zlib "${JUCE_MODULES_DIR}/juce_core/zip/zlib")
@@ -614,6 +662,9 @@ function (vorl_write_licences dir)
     set (list "")
     set (notices)
     foreach (id IN LISTS vorl_components)
+        if (vorl_component_${id}_PART_OF)
+            continue()
+        endif()
         set (in)
         foreach (binary IN LISTS vorl_component_${id}_IN)
             if (binary IN_LIST binaries)
@@ -765,10 +816,14 @@ lists each component with its version and licence.")
         endif()
         vorl_wrap (vorl_comment "${vorl_comment}")
         string (REPLACE "\n" "\n " vorl_comment "${vorl_comment}")
+        set (vorl_licence "${vorl_component_${vorl_id}_DEBIAN_LICENSE}")
+        if (vorl_component_${vorl_id}_PART_OF)
+            string (APPEND vorl_licence "\n${vorl_component_${vorl_id}_LICENSE_TEXT}")
+        endif()
         string (APPEND VORL_DEBIAN_FILES "
 Files: ${vorl_files}
 Copyright: ${vorl_copyright}
-License: ${vorl_component_${vorl_id}_DEBIAN_LICENSE}
+License: ${vorl_licence}
 Comment: ${vorl_comment}
 ")
     endforeach()

@@ -162,7 +162,10 @@ def unpack(package, scratch):
         run(['dpkg-deb', '-x', package, scratch])
     elif package.endswith('.tar.gz'):
         with tarfile.open(package) as archive:
-            archive.extractall(scratch)
+            try:
+                archive.extractall(scratch, filter='data')
+            except TypeError:  # a Python without extraction filters
+                archive.extractall(scratch)
     elif package.endswith('.zip'):
         with zipfile.ZipFile(package) as archive:
             archive.extractall(scratch)
