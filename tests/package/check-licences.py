@@ -31,7 +31,6 @@ component has no Files paragraph or a Files paragraph names no listed component.
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tarfile
