@@ -42,7 +42,7 @@ fi
 build_dependency() {
     local name=$1 package=$2 source=$3
     shift 3
-    local stamp="$prefix/.built-$name-$(pinned_version "$package" | tr ':' '_')"
+    local stamp="$prefix/.built-$name-$(pinned_version "$package" | tr ':' '_')-$(echo "$*" | md5sum | cut -c1-8)"
     [ -e "$stamp" ] && return 0
     echo "build-windows: building $(basename "$source") for Windows"
     rm -rf "$build/deps-build/$name"
@@ -60,7 +60,10 @@ png_source=$(bash scripts/debian-source.sh libpng1.6 "$sources")
 build_dependency libpng libpng1.6 "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
 jpeg_source=$(bash scripts/debian-source.sh libjpeg-turbo "$sources")
-build_dependency libjpeg libjpeg-turbo "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+# Its version string names a build, the day of building unless given: the Debian version instead,
+# so the module is the same bytes whenever it is built.
+jpeg_build="debian-$(pinned_version libjpeg-turbo | sed 's/^[0-9]*://')"
+build_dependency libjpeg libjpeg-turbo "$jpeg_source" -DBUILD="$jpeg_build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
 # JUCE's JPEG code asks for libjpeg's internal declarations too, which libjpeg-turbo does not install.
 cp "$jpeg_source/jpegint.h" "$prefix/include/"
 
