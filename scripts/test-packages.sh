@@ -8,12 +8,17 @@
 #            hardening-check finds every protection in vorl and the module
 #   .tar.gz  unpacked into an empty home's ~/.vst3: a host's scan of the standard folders finds
 #            the bundle and it loads
-#   .exe     the installer under Wine: /S puts the module in Common Files\VST3; the validator (-e)
-#            and pluginval (strictness 10) pass on it; `vorl.exe info` on it equals the Linux
-#            `vorl info`; the installed-programs entry holds name, publisher, version and size; the
-#            uninstaller with /S removes the module, itself and the entry and leaves nothing else;
-#            a second install over the first works; the installer has its own version resource
-#   .zip     its module is the installer's module, byte for byte
+#   .exe     the installer under Wine: it and its uninstaller carry the product's icon and their
+#            own version resource; /S puts the module in Common Files\VST3; the validator (-e),
+#            pluginval (strictness 10) and `vorl.exe info` pass on it; the installed-programs entry
+#            holds name, publisher, version, size, icon and folder; with the module held open, the
+#            next version's installer and the uninstaller exit 2 and change nothing; released, the
+#            next version installs over it; uninstalling leaves the prefix as it was, the shared
+#            VST3 folder included; a /D= folder of the user's is found by the upgrade and keeps the
+#            user's files
+#   .zip     its module is the installer's module, byte for byte, with no build day in it
+#   licences each package's licence texts and the .deb's copyright file match what its binaries
+#            link and the source trees (tests/package/check-licences.py)
 # Needs root (or sudo) for apt, the Linux build the packages came from (build-release, or
 # VORL_RELEASE_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
 # checkers come from ../shared/tools (or VORL_TOOLS_DIR). Every check runs; fails if any failed.
@@ -111,7 +116,10 @@ deb_render() {
 }
 deb_removes_cleanly() {
     apt_remove
-    ! dpkg-query -W -f='${Status}\n' vantrel-vorl 2> /dev/null | grep -q 'ok installed'
+    if dpkg-query -W -f='${Status}\n' vantrel-vorl 2> /dev/null | grep -q 'ok installed'; then
+        echo "still installed"
+        return 1
+    fi
     # Every file of the package is gone, and every folder of it that no other package holds.
     local left=0
     while IFS= read -r path; do
@@ -448,6 +456,11 @@ zip_module() {
     [ -n "$unpacked" ]
     find "$out/zip" -type f | sed "s|$out/zip/||" | sort
     cmp "$unpacked" "$out/installed-module.vst3"
+    # No day of building in it (libjpeg-turbo names its build by the day unless told otherwise).
+    strings -a "$unpacked" | grep "libjpeg-turbo version"
+    if strings -a "$unpacked" | grep -E "\(build 20[0-9]{6}\)"; then
+        return 1
+    fi
 }
 check ".exe: carries its own version resource and icon" exe_version
 check ".exe: /S installs the module into Common Files\\VST3" exe_installs
@@ -460,7 +473,7 @@ check ".exe: with the module held open, $higher_version's installer and the unin
 check ".exe: released, $higher_version installs over $version: one entry, the new version, the new module" exe_upgrades
 check ".exe: the uninstaller with /S leaves the prefix's files as they were, the shared VST3 folder with them" exe_uninstalls
 check ".exe: /D= a user's folder; $higher_version finds it, and uninstalling leaves the user's files" exe_chosen_folder
-check ".zip: its module is the installer's module, byte for byte" zip_module
+check ".zip: its module is the installer's module, byte for byte, with no build day in it" zip_module
 
 # --- Licences (tests/package/check-licences.py; docs/release.md, "Licences") -------------------
 # Each package's licence folder, and the .deb's copyright file, against what the build trees'
