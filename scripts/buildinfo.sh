@@ -16,7 +16,7 @@ first_line() { "$@" 2>&1 | head -n 1 || true; }
 # A macro's value in a header of the unpacked JUCE 8 tree.
 juce_header_value() {
     local file=$1 macro=$2
-    sed -n "s/^#define[[:space:]]*$macro[[:space:]][[:space:]]*\"\\{0,1\\}\\([^\"]*\\)\"\\{0,1\\}.*/\\1/p" "$file" | head -n 1
+    sed -n "s/^#define[[:space:]]*${macro}[[:space:]][[:space:]]*\"\\{0,1\\}\\([^\"]*\\)\"\\{0,1\\}.*/\\1/p" "$file" | head -n 1
 }
 
 echo "Vantrel Vorl $version"

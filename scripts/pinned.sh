@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: the pinned third-party inputs of packaging/sources.lock.
 #   pinned_version NAME     prints the version NAME is pinned to (fails if it is not pinned)
 #   pinned_sha256 NAME      prints its checksum
