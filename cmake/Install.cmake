@@ -6,6 +6,8 @@
 #             single-file module in PREFIX/VST3
 #   tool      the vorl command-line host in PREFIX/bin (Linux)
 #   docs      README, the licence and the licences of what is linked in, in PREFIX/share/doc/...
+#   presets   the factory presets: on Linux in PREFIX/share/vst3/presets/Vantrel/Vantrel Vorl, on
+#             Windows in PREFIX/VST3 Presets/Vantrel/Vantrel Vorl (the installer: ProgramData)
 #   portable  (not installed by default) the same module with README and licences for copying by
 #             hand: on Linux the bundle folder alone with them inside it (Contents/Resources/doc),
 #             to unpack into ~/.vst3; on Windows the module file beside them
@@ -65,6 +67,25 @@ foreach (vorl_destination IN ITEMS "${VORL_INSTALL_VST3DIR}" .)
         endif()" COMPONENT ${vorl_component} ${vorl_exclude})
 endforeach()
 
+# The factory presets, where hosts look (component presets), removed with the package; the archives
+# hold them too, laid out as the user's own preset folder is: beside the bundle in the Linux one
+# (unpacked into ~/.vst3 they land in ~/.vst3/presets/Vantrel/Vantrel Vorl), in a "VST3 Presets"
+# folder in the Windows one (for the user's Documents).
+set (vorl_preset_modes FILES_MATCHING PATTERN "*.vstpreset" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+if (WIN32)
+    set (vorl_portable_presets "VST3 Presets/${VORL_PRESET_SUBFOLDER}")
+else()
+    set (vorl_portable_presets "presets/${VORL_PRESET_SUBFOLDER}")
+endif()
+if (VORL_FACTORY_PRESETS STREQUAL "")
+    message (WARNING "No factory presets to install (set VORL_FACTORY_PRESETS to a folder a native build made)")
+else()
+    install (DIRECTORY "${VORL_FACTORY_PRESETS}/" DESTINATION "${VORL_INSTALL_PRESETDIR}/${VORL_PRESET_SUBFOLDER}"
+             COMPONENT presets ${vorl_preset_modes})
+    install (DIRECTORY "${VORL_FACTORY_PRESETS}/" DESTINATION "${vorl_portable_presets}" COMPONENT portable EXCLUDE_FROM_ALL
+             ${vorl_preset_modes})
+endif()
+
 # The README with the documents it links to, beside it as in the source tree.
 set (vorl_docs_pattern FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install (FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT docs)
@@ -114,6 +135,7 @@ set (CPACK_NSIS_EXECUTABLE makensis)
 set (CPACK_NSIS_PACKAGE_NAME "${VORL_PRODUCT_NAME}")
 set (CPACK_VORL_NSIS_MODULE "${VORL_INSTALL_VST3DIR}/${VORL_BUNDLE_NAME}")
 set (CPACK_VORL_NSIS_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+set (CPACK_VORL_NSIS_PRESETDIR "${VORL_INSTALL_PRESETDIR}")
 set (CPACK_VORL_NSIS_PICTURES "${PROJECT_SOURCE_DIR}/packaging/windows")
 list (APPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging")
 

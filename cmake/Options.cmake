@@ -89,3 +89,22 @@ else()
     set (vorl_vst3dir_default "lib/vst3")
 endif()
 set (VORL_INSTALL_VST3DIR "${vorl_vst3dir_default}" CACHE STRING "Folder under the prefix that receives the VST 3 module")
+# Presets: hosts look in a folder per vendor and plug-in under the VST 3 preset folders; on Linux
+# PREFIX/share/vst3/presets (/usr/share/vst3/presets for the Debian package), on Windows the
+# all-users "VST3 Presets" folder, which the installer puts in ProgramData.
+set (VORL_PRESET_SUBFOLDER "Vantrel/${VORL_PRODUCT_NAME}")
+if (WIN32)
+    set (vorl_presetdir_default "VST3 Presets")
+else()
+    set (vorl_presetdir_default "${CMAKE_INSTALL_DATADIR}/vst3/presets")
+endif()
+set (VORL_INSTALL_PRESETDIR "${vorl_presetdir_default}" CACHE STRING "Folder under the prefix that receives the VST 3 preset folders")
+# The factory bank: made in the build tree from resources/presets/factory.txt by the built plug-in
+# (tools/presets); a build that cannot run what it builds (Windows from Linux) installs the bank a
+# Linux build made, from this folder.
+if (CMAKE_CROSSCOMPILING)
+    set (vorl_factory_presets_default "")
+else()
+    set (vorl_factory_presets_default "${CMAKE_BINARY_DIR}/presets")
+endif()
+set (VORL_FACTORY_PRESETS "${vorl_factory_presets_default}" CACHE PATH "Folder of the factory .vstpreset files to install")

@@ -82,9 +82,11 @@ fi
 echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
 bundle_name="Vantrel Vorl.vst3"
 
-VORL_PORTABLE=1 VORL_JUCE8_BUILD_DIR=$linux_build bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl \
+VORL_PORTABLE=1 VORL_JUCE8_BUILD_DIR=$linux_build bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl vorl_presets \
     || fail "the Linux build failed"
-bash scripts/build-windows.sh || fail "the Windows build failed"
+# The factory presets are made by the Linux build's plug-in (a cross build cannot run its own);
+# every package takes the same files.
+VORL_FACTORY_PRESETS=$(cd "$linux_build" && pwd)/presets bash scripts/build-windows.sh || fail "the Windows build failed"
 
 mkdir -p "$(dirname "$dist_dir")"
 dist_dir=$(cd "$(dirname "$dist_dir")" && pwd)/$(basename "$dist_dir")

@@ -10,6 +10,7 @@ namespace vorl
     int runRender (const juce::StringArray& args);
     int runSnapshot (const juce::StringArray& args);
     int runScan (const juce::StringArray& args);
+    int runPresets (const juce::StringArray& args);
 
     // Prints "vorl: <message>" as one line on stderr and returns the exit code for a failure.
     int fail (const juce::String& message);

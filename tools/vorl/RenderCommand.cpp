@@ -23,6 +23,7 @@ namespace vorl
         struct Options
         {
             juce::File input, output, bundle;
+            std::optional<juce::MemoryBlock> preset;
             std::vector<Setting> settings;
             int blockSize = 512;
             std::optional<double> tailSeconds;
@@ -95,17 +96,18 @@ namespace vorl
                 return true;
             };
 
-            auto line =
-                parseCommandLine (args, 2,
-                                  "usage: vorl render IN OUT [--bundle B] [--set ID=VALUE]... [--at SECONDS ID=VALUE]... [--block N] "
-                                  "[--tail SECONDS] [--force]",
-                                  own, error);
+            auto line = parseCommandLine (
+                args, 2,
+                "usage: vorl render IN OUT [--bundle B] [--preset NAME|FILE] [--set ID=VALUE]... [--at SECONDS ID=VALUE]... [--block N] "
+                "[--tail SECONDS] [--force]",
+                own, error);
             if (! line)
                 return {};
 
             o.input = line->files[0];
             o.output = line->files[1];
             o.bundle = line->bundle;
+            o.preset = line->preset;
             o.settings = line->settings;
             o.force = line->force;
             return o;
@@ -202,7 +204,7 @@ namespace vorl
 
         auto& plugin = *loaded.instance;
 
-        if (! applySettings (plugin, o.settings, error))
+        if (! applySettings (plugin, o.preset, o.settings, error))
             return fail ("render: " + error);
 
         // A change takes effect with the first block that starts at or after its time, as a host's

@@ -1,5 +1,6 @@
 #include "Settings.h"
 #include "PluginHost.h"
+#include "Presets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -147,6 +148,18 @@ namespace vorl
                     return {};
                 line.settings.push_back (*s);
             }
+            else if (a == "--preset")
+            {
+                auto v = next();
+                if (! v)
+                    return {};
+                const auto file = findPreset (*v, error);
+                if (! file)
+                    return {};
+                line.preset = readPresetFile (*file, error);
+                if (! line.preset)
+                    return {};
+            }
             else if (a == "--force")
             {
                 line.force = true;
@@ -173,6 +186,14 @@ namespace vorl
         }
 
         return line;
+    }
+
+    bool applySettings (juce::AudioPluginInstance& plugin, const std::optional<juce::MemoryBlock>& preset,
+                        const std::vector<Setting>& settings, juce::String& error)
+    {
+        if (preset && ! loadPreset (plugin, *preset, error))
+            return false;
+        return applySettings (plugin, settings, error);
     }
 
     bool applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings, juce::String& error)

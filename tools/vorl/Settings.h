@@ -29,11 +29,17 @@ namespace vorl
     // Sets the hosted plug-in's parameters; false, with `error` set, when the bundle lacks one.
     bool applySettings (juce::AudioPluginInstance& plugin, const std::vector<Setting>& settings, juce::String& error);
 
-    // What the commands that run the plug-in share: the bundle, parameter settings, --force and
-    // their positional words (files, relative to the working directory).
+    // Loads the preset, when there is one, then sets the parameters on top of it.
+    bool applySettings (juce::AudioPluginInstance& plugin, const std::optional<juce::MemoryBlock>& preset,
+                        const std::vector<Setting>& settings, juce::String& error);
+
+    // What the commands that run the plug-in share: the bundle, a preset to start from (a file
+    // already read and checked to be a preset), parameter settings applied on top of it, --force
+    // and their positional words (files, relative to the working directory).
     struct CommandLine
     {
         juce::File bundle;
+        std::optional<juce::MemoryBlock> preset;
         std::vector<Setting> settings;
         bool force = false;
         juce::Array<juce::File> files;
@@ -45,7 +51,7 @@ namespace vorl
     using OptionHandler =
         std::function<bool (const juce::String& option, const std::function<std::optional<juce::String>()>& value, juce::String& error)>;
 
-    // Parses --bundle B, --set ID=VALUE (repeatable), --force and `numFiles` positional files; any
+    // Parses --bundle B, --preset NAME|FILE, --set ID=VALUE (repeatable), --force and `numFiles` positional files; any
     // other option goes to `handler`. On a wrong count of files, `error` is the usage line.
     std::optional<CommandLine> parseCommandLine (const juce::StringArray& args, int numFiles, const juce::String& usage,
                                                  const OptionHandler& handler, juce::String& error);

@@ -13,6 +13,7 @@ namespace vorl
         struct Options
         {
             juce::File output, bundle;
+            std::optional<juce::MemoryBlock> preset;
             std::vector<Setting> settings;
             int width = 980, height = 600;
             bool force = false;
@@ -45,13 +46,15 @@ namespace vorl
                 return true;
             };
 
-            auto line = parseCommandLine (args, 1, "usage: vorl snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]",
-                                          own, error);
+            auto line = parseCommandLine (
+                args, 1, "usage: vorl snapshot OUT.png [--bundle B] [--size WxH] [--preset NAME|FILE] [--set ID=VALUE]... [--force]", own,
+                error);
             if (! line)
                 return {};
 
             o.output = line->files[0];
             o.bundle = line->bundle;
+            o.preset = line->preset;
             o.settings = line->settings;
             o.force = line->force;
             return o;
@@ -108,7 +111,7 @@ namespace vorl
 
         auto& plugin = *loaded.instance;
 
-        if (! applySettings (plugin, o.settings, error))
+        if (! applySettings (plugin, o.preset, o.settings, error))
             return fail ("snapshot: " + error);
 
         playSomething (plugin, 48000.0, 512);

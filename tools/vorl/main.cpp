@@ -14,16 +14,18 @@ namespace
         "\n"
         "commands:\n"
         "  info [BUNDLE] [--json]   what a host sees: identity, buses, tail, programs, parameters\n"
-        "  render IN OUT [--bundle B] [--set ID=VALUE]... [--at SECONDS ID=VALUE]... [--block N]\n"
-        "         [--tail SECONDS] [--force]\n"
+        "  render IN OUT [--bundle B] [--preset NAME|FILE] [--set ID=VALUE]... [--at SECONDS ID=VALUE]...\n"
+        "         [--block N] [--tail SECONDS] [--force]\n"
         "                           processes an audio file (WAV, AIFF, FLAC) through the plug-in and\n"
         "                           writes a 32-bit float WAV; values are the parameter's own text\n"
-        "                           (--set chord=MAYOR --set feedback=-40 --set note=C#4); --at\n"
-        "                           changes a parameter during the render, from the first block that\n"
-        "                           starts at or after SECONDS\n"
-        "  snapshot OUT.png [--bundle B] [--size WxH] [--set ID=VALUE]... [--force]\n"
+        "                           (--set chord=MAYOR --set feedback=-40 --set note=C#4), applied on\n"
+        "                           top of the preset; --at changes a parameter during the render,\n"
+        "                           from the first block that starts at or after SECONDS\n"
+        "  snapshot OUT.png [--bundle B] [--size WxH] [--preset NAME|FILE] [--set ID=VALUE]... [--force]\n"
         "                           opens the plug-in's editor in a window (needs an X display) and\n"
         "                           saves a picture of it\n"
+        "  presets [--bundle B]     lists the plug-in's presets in the standard folders (factory and\n"
+        "                           the user's own); --preset takes one by name or a .vstpreset file\n"
         "  scan                     lists the VST 3 plug-ins a host finds in the standard folders\n"
         "\n"
         "BUNDLE defaults to the bundle this build made, or for an installed vorl the installed one.\n";
@@ -63,6 +65,9 @@ int main (int argc, char* argv[])
 
     if (command == "snapshot")
         return vorl::runSnapshot (args);
+
+    if (command == "presets")
+        return vorl::runPresets (args);
 
     if (command == "scan")
         return vorl::runScan (args);
