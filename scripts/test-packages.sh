@@ -5,18 +5,22 @@
 #            installed bundle equals the build tree's, sample for sample; removed, no file of it is
 #            left; installed over itself, it still works; the same tree packaged as the next version
 #            installs over it and leaves nothing of it, apt can go back, and removing leaves nothing;
-#            hardening-check finds every protection in vorl and the module
+#            hardening-check finds every protection in vorl and the module; the factory presets
+#            are in /usr/share/vst3/presets/Vantrel/Vantrel Vorl, the installed vorl lists them and
+#            renders with one as with its values
 #   .tar.gz  unpacked into an empty home's ~/.vst3: a host's scan of the standard folders finds
-#            the bundle and it loads
+#            the bundle and it loads; the presets land in ~/.vst3/presets/Vantrel/Vantrel Vorl
 #   .exe     the installer under Wine: it and its uninstaller carry the product's icon and their
 #            own version resource; /S puts the module in Common Files\VST3; the validator (-e),
 #            pluginval (strictness 10) and `vorl.exe info` pass on it; the installed-programs entry
 #            holds name, publisher, version, size, icon and folder; with the module held open, the
 #            next version's installer and the uninstaller exit 2 and change nothing; released, the
-#            next version installs over it; uninstalling leaves the prefix as it was, the shared
+#            next version installs over it; the presets are in ProgramData\VST3 Presets and
+#            vorl.exe renders with one as with its values; uninstalling leaves the prefix as it was, the shared
 #            VST3 folder included; a /D= folder of the user's is found by the upgrade and keeps the
 #            user's files
-#   .zip     its module is the installer's module, byte for byte, with no build day in it
+#   .zip     its module is the installer's module, byte for byte, with no build day in it; it
+#            holds the presets in VST3 Presets/Vantrel/Vantrel Vorl
 #   licences each package's licence texts and the .deb's copyright file match what its binaries
 #            link and the source trees (tests/package/check-licences.py)
 # Needs root (or sudo) for apt, the Linux build the packages came from (build-release, or
@@ -85,6 +89,19 @@ with wave.open(sys.argv[1], 'wb') as w:
 PY
 settings=(--set note=A2 --set chord=MENOR --set feedback=88 --set damping=35 --set lfoDepth=30 --set stereo=120 --set mix=55)
 
+# The factory bank: how many presets the table holds, and one of them with its ten values as
+# --set arguments (resources/presets/factory.txt), to render by name and by values.
+preset_table=$root/resources/presets/factory.txt
+preset_count=$(grep -cvE '^[[:space:]]*(#|$|name[[:space:]]*\|)' "$preset_table")
+preset_subfolder="Vantrel/Vantrel Vorl"
+preset_name=Velo
+preset_settings=()
+preset_params=(note fine chord feedback damping lfoRate lfoDepth stereo mix output)
+IFS='|' read -r -a preset_fields < <(grep -E "^${preset_name}[[:space:]]*\|" "$preset_table")
+for i in "${!preset_params[@]}"; do
+    preset_settings+=(--set "${preset_params[$i]}=$(echo "${preset_fields[$((i + 2))]}" | tr -d '[:space:]')")
+done
+
 # --- .deb --------------------------------------------------------------------------------------
 installed_bundle="/usr/lib/vst3/$bundle_name"
 apt_install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$@" "$deb"; }
@@ -143,6 +160,18 @@ check ".deb: apt installs it with its dependencies" deb_installs
 check ".deb: the installed bundle passes vst3-validator -e" deb_validates
 check ".deb: the installed vorl info equals the build tree's" deb_info
 check ".deb: a render through the installed bundle equals the build tree's" deb_render
+deb_presets() {
+    local folder="/usr/share/vst3/presets/$preset_subfolder"
+    find "$folder" -name '*.vstpreset' | head -n 3
+    [ "$(find "$folder" -name '*.vstpreset' | wc -l)" -eq "$preset_count" ]
+    /usr/bin/vorl presets > "$out/presets-installed.txt"
+    grep -qx "factory: $folder" "$out/presets-installed.txt"
+    grep -qx "$preset_count presets of Vantrel Vorl found" "$out/presets-installed.txt"
+    /usr/bin/vorl render "$out/input.wav" "$out/preset-name.wav" --tail 1 --preset "$preset_name"
+    /usr/bin/vorl render "$out/input.wav" "$out/preset-values.wav" --tail 1 "${preset_settings[@]}"
+    cmp "$out/preset-name.wav" "$out/preset-values.wav"
+}
+check ".deb: the factory presets are where hosts look; the installed vorl lists them and renders with one as with its values" deb_presets
 check ".deb: removed, no file of it is left" deb_removes_cleanly
 check ".deb: installed over itself, it still works" deb_reinstalls
 
@@ -204,12 +233,15 @@ tgz_found() {
     mkdir -p "$home/.vst3"
     tar -xzf "$tgz" -C "$home/.vst3"
     ls -A "$home/.vst3"
-    [ "$(ls -A "$home/.vst3")" = "$bundle_name" ]
+    [ "$(find "$home/.vst3" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' '|')" = "$bundle_name|presets|" ]
     test -f "$home/.vst3/$bundle_name/Contents/Resources/doc/README.md"
     HOME=$home "$linux_vorl" scan | tee "$out/scan.txt"
     grep -qF "$home/.vst3/$bundle_name: Vantrel Vorl by Vantrel $version" "$out/scan.txt"
+    [ "$(find "$home/.vst3/presets/$preset_subfolder" -name '*.vstpreset' | wc -l)" -eq "$preset_count" ]
+    HOME=$home "$linux_vorl" presets > "$out/presets-tgz.txt"
+    grep -qx "user:    $home/.vst3/presets/$preset_subfolder" "$out/presets-tgz.txt"
 }
-check ".tar.gz: unpacked into an empty home's ~/.vst3, a host's scan finds it and it loads" tgz_found
+check ".tar.gz: unpacked into an empty home's ~/.vst3, a host's scan finds it and it loads, and the presets are in ~/.vst3/presets" tgz_found
 
 # --- Windows installer under Wine ----------------------------------------------------------------
 # One virtual X server for every Windows program of the run: Wine's desktop process stays bound to
@@ -358,6 +390,20 @@ exe_info() {
     wine "$vorl_exe" info "$win_module_path" | tr -d '\r' | grep -v '^  file ' > "$out/info-windows.txt"
     diff "$out/info-linux.txt" "$out/info-windows.txt"
 }
+exe_presets() {
+    local folder="$drive/ProgramData/VST3 Presets/$preset_subfolder"
+    [ "$(find "$folder" -name '*.vstpreset' | wc -l)" -eq "$preset_count" ]
+    wine "$vorl_exe" presets --bundle "$win_module_path" | tr -d '\r' > "$out/presets-windows.txt"
+    grep -qx 'factory: C:\\ProgramData\\VST3 Presets\\Vantrel\\Vantrel Vorl' "$out/presets-windows.txt"
+    grep -qx "$preset_count presets of Vantrel Vorl found" "$out/presets-windows.txt"
+    local input name_render values_render
+    input=$(winepath -w "$out/input.wav")
+    name_render=$(winepath -w "$out/preset-name-windows.wav")
+    values_render=$(winepath -w "$out/preset-values-windows.wav")
+    wine "$vorl_exe" render "$input" "$name_render" --bundle "$win_module_path" --tail 1 --preset "$preset_name" > /dev/null
+    wine "$vorl_exe" render "$input" "$values_render" --bundle "$win_module_path" --tail 1 "${preset_settings[@]}" > /dev/null
+    cmp "$out/preset-name-windows.wav" "$out/preset-values-windows.wav"
+}
 exe_entry() {
     wine reg query "$uninstall_key" | tr -d '\r' | tee "$out/uninstall-entry.txt"
     grep -qE "DisplayName +REG_SZ +Vantrel Vorl$" "$out/uninstall-entry.txt"
@@ -456,6 +502,7 @@ zip_module() {
     [ -n "$unpacked" ]
     find "$out/zip" -type f | sed "s|$out/zip/||" | sort
     cmp "$unpacked" "$out/installed-module.vst3"
+    [ "$(find "$out/zip" -path "*/VST3 Presets/$preset_subfolder/*.vstpreset" | wc -l)" -eq "$preset_count" ]
     # No day of building in it (libjpeg-turbo names its build by the day unless told otherwise).
     strings -a "$unpacked" | grep "libjpeg-turbo version"
     if strings -a "$unpacked" | grep -E "\(build 20[0-9]{6}\)"; then
@@ -468,12 +515,13 @@ check ".exe: /S installs the module into Common Files\\VST3" exe_installs
 check ".exe: the installed module passes vst3-validator.exe -e (every test; the one failure is 'Not a bundle')" exe_validates
 check ".exe: the installed module passes pluginval.exe at strictness 10" exe_pluginval
 check ".exe: vorl.exe info on the installed module equals the Linux vorl info" exe_info
+check ".exe: the factory presets are in ProgramData\\VST3 Presets; vorl.exe lists them and renders with one as with its values" exe_presets
 check ".exe: the installed-programs entry holds name, publisher, version, size, icon, folder and uninstaller" exe_entry
 check ".exe: with the module held open, $higher_version's installer and the uninstaller exit 2 and change nothing" exe_in_use
 check ".exe: released, $higher_version installs over $version: one entry, the new version, the new module" exe_upgrades
 check ".exe: the uninstaller with /S leaves the prefix's files as they were, the shared VST3 folder with them" exe_uninstalls
 check ".exe: /D= a user's folder; $higher_version finds it, and uninstalling leaves the user's files" exe_chosen_folder
-check ".zip: its module is the installer's module, byte for byte, with no build day in it" zip_module
+check ".zip: its module is the installer's module, byte for byte, with no build day in it; it holds the presets" zip_module
 
 # --- Licences (tests/package/check-licences.py; docs/release.md, "Licences") -------------------
 # Each package's licence folder, and the .deb's copyright file, against what the build trees'
