@@ -2,8 +2,9 @@
 # Builds against JUCE 8 from a release tarball.
 # Usage: bash scripts/build-juce8.sh [JUCE_TARBALL] [TARGET...]
 #   JUCE_TARBALL defaults to ../shared/vendor/JUCE-8.0.12.tar.gz; with no target, builds everything.
-# The tarball is unpacked inside the build tree (VORL_JUCE8_BUILD_DIR, default build-juce8) and the
-# build is configured with -DFETCHCONTENT_SOURCE_DIR_JUCE pointing at it.
+# The tarball is unpacked inside the build tree (VORL_JUCE8_BUILD_DIR, default build-juce8), our
+# patches for its version are applied to it (cmake/juce-patches/VERSION/, scripts/juce-patches.sh),
+# and the build is configured with -DFETCHCONTENT_SOURCE_DIR_JUCE pointing at it.
 # expat is built from Debian's source and linked in (scripts/expat-source.sh). With VORL_PORTABLE=1
 # the C++ runtime is linked into the module too (-DVORL_PORTABLE_BUNDLE=ON), as the release
 # packages hold it; nothing else differs, so both builds share what ccache compiled. The tests and
@@ -14,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+source scripts/juce-patches.sh
 
 tarball=${1:-../shared/vendor/JUCE-8.0.12.tar.gz}
 [ $# -eq 0 ] || shift
@@ -24,12 +26,13 @@ mkdir -p "$build_dir"
 # The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
 top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
 [ -n "$top" ] || { echo "build-juce8: $tarball holds no JUCE tree" >&2; exit 2; }
-# Unpacked again whenever the tarball is not the one unpacked before.
-sum=$(sha256sum "$tarball" | cut -d' ' -f1)
-if [ ! -f "$build_dir/$top/CMakeLists.txt" ] || [ "$(cat "$build_dir/.juce-tarball.sha256" 2> /dev/null)" != "$sum" ]; then
-    rm -rf "${build_dir:?}/$top"
+# Unpacked and patched again whenever the tarball or the patches are not those of the last time.
+stamp="tarball $(sha256sum "$tarball" | cut -d' ' -f1), patches $(juce_patches_digest "${top#JUCE-}")"
+if [ ! -f "$build_dir/$top/CMakeLists.txt" ] || [ "$(cat "$build_dir/.juce-source" 2> /dev/null)" != "$stamp" ]; then
+    rm -rf "${build_dir:?}/$top" "$build_dir/.juce-source" "$build_dir/.juce-tarball.sha256"
     tar -xzf "$tarball" -C "$build_dir"
-    echo "$sum" > "$build_dir/.juce-tarball.sha256"
+    apply_juce_patches "$build_dir/$top" "${top#JUCE-}"
+    echo "$stamp" > "$build_dir/.juce-source"
 fi
 juce_dir=$(cd "$build_dir/$top" && pwd)
 expat_dir=$(bash scripts/expat-source.sh "$build_dir/sources")
