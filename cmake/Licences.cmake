@@ -318,6 +318,18 @@ set (vorl_ijg_notice "This software is based in part on the work of the Independ
 get_filename_component (vorl_juce_root "${JUCE_MODULES_DIR}" DIRECTORY)
 get_filename_component (vorl_juce_folder "${vorl_juce_root}" NAME)
 
+# Our changes to the framework: the patches scripts/juce-patches.sh applied to this copy of it
+# (cmake/juce-patches/), which it lists in the copy's .vorl-patches. README.txt names them.
+set (vorl_juce_patches)
+if (EXISTS "${vorl_juce_root}/.vorl-patches")
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vorl_juce_root}/.vorl-patches")
+    file (STRINGS "${vorl_juce_root}/.vorl-patches" vorl_lines)
+    foreach (vorl_line IN LISTS vorl_lines)
+        string (REGEX REPLACE "^[0-9a-f]+  " "" vorl_line "${vorl_line}")
+        list (APPEND vorl_juce_patches "${vorl_line}")
+    endforeach()
+endif()
+
 if (JUCE_VERSION VERSION_GREATER_EQUAL 8)
     set (vorl_binaries_licence AGPL-3.0-only)
     set (vorl_binaries_licence_text AGPL-3.0.txt)
@@ -719,6 +731,14 @@ under the other.")
 Public License version 3 (GPLv3) or a commercial licence, and which they use under the GPLv3. Like
 Vantrel Vorl's own source code, they are distributed under the GNU General Public License version 3
 or later; the framework's code in them is under version 3 of that licence.")
+    endif()
+    if (vorl_juce_patches)
+        list (JOIN vorl_juce_patches "\n  " patches)
+        string (APPEND statement "
+
+The framework's code in the binaries is modified by Vantrel; each modified file says so where it was
+changed. The changes are these patches in Vantrel Vorl's source (cmake/juce-patches/):
+  ${patches}")
     endif()
     file (WRITE "${dir}/README.txt"
 "${VORL_PRODUCT_NAME} ${PROJECT_VERSION}: the licences of the binaries this folder comes with

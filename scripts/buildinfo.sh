@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints what a release was made with: the commit and build time, the system, every tool by its
 # Debian package version and its own word, and every third-party input by exact version and
-# checksum. Run by scripts/package.sh. Usage: buildinfo.sh VERSION LINUX_BUILD_DIR
+# checksum. Run by scripts/package.sh. Usage: buildinfo.sh VERSION LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
 # Nothing in it depends on where or when it is run, so two builds of one commit on machines
 # with the same packages write the same file.
 set -euo pipefail
@@ -10,6 +10,7 @@ source scripts/pinned.sh
 
 version=$1
 linux_build=$2
+windows_build=${3:-}
 
 # The first line a tool prints of its own version.
 first_line() { "$@" 2>&1 | head -n 1 || true; }
@@ -50,3 +51,14 @@ if [ -n "$juce" ]; then
     echo "  libjpeg   $(juce_header_value "$modules/juce_graphics/image_formats/jpglib/jversion.h" JVERSION)"
     echo "  HarfBuzz  $(juce_header_value "$modules/juce_graphics/fonts/harfbuzz/hb-version.h" HB_VERSION_STRING)"
 fi
+# Our changes to the framework (cmake/juce-patches/, scripts/juce-patches.sh), as each build tree's
+# copy of it lists those applied to it: in the order applied, each with its sha256.
+echo
+echo "JUCE patches (cmake/juce-patches/, in the order applied):"
+patched=0
+for tree in "$linux_build"/JUCE-* ${windows_build:+"$windows_build"/JUCE-*}; do
+    [ -s "$tree/.vorl-patches" ] || continue
+    awk '{ printf "  %-64s %s\n", $2, $1 }' "$tree/.vorl-patches"
+    patched=1
+done
+[ $patched -eq 1 ] || echo "  none"

@@ -126,7 +126,7 @@ grep -v '^running with root privileges' "$staging/cpack/lintian.log" || true
 
 # What the files were made with: the tools and every third-party input, by exact version.
 buildinfo="vantrel-vorl-${version}-buildinfo.txt"
-bash scripts/buildinfo.sh "$version" "$linux_build" > "$staging/$buildinfo" || fail "could not write $buildinfo"
+bash scripts/buildinfo.sh "$version" "$linux_build" "$windows_build" > "$staging/$buildinfo" || fail "could not write $buildinfo"
 files+=("$buildinfo")
 
 (cd "$staging" && sha256sum "${files[@]}" > SHA256SUMS)
