@@ -39,6 +39,7 @@ for group in "$@"; do
                 nsis                         # makensis: the Windows installer
                 binutils                     # readelf, nm: what the Linux module needs
                 devscripts                   # hardening-check: the protections in the binaries
+                ardour                       # a host that loads a preset (tests/package/ardour-preset.sh)
             ) ;;
         *)
             echo "deps.sh: unknown group '$group' (windows, libcxx, package)" >&2

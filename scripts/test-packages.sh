@@ -7,7 +7,8 @@
 #            installs over it and leaves nothing of it, apt can go back, and removing leaves nothing;
 #            hardening-check finds every protection in vorl and the module; the factory presets
 #            are in /usr/share/vst3/presets/Vantrel/Vantrel Vorl, the installed vorl lists them and
-#            renders with one as with its values
+#            renders with one as with its values; Debian's Ardour 7 (headless) loads a preset of the
+#            installed plug-in within a time limit and holds its values
 #   .tar.gz  unpacked into an empty home's ~/.vst3: a host's scan of the standard folders finds
 #            the bundle and it loads; the presets land in ~/.vst3/presets/Vantrel/Vantrel Vorl
 #   .exe     the installer under Wine: it and its uninstaller carry the product's icon and their
@@ -172,6 +173,15 @@ deb_presets() {
     cmp "$out/preset-name.wav" "$out/preset-values.wav"
 }
 check ".deb: the factory presets are where hosts look; the installed vorl lists them and renders with one as with its values" deb_presets
+# Debian's Ardour 7, headless, loads a preset of the installed plug-in and holds its values; a load
+# that hangs (the plug-in calling back into Ardour from inside it) is ended and fails
+# (tests/package/ardour-preset.sh). The preset: a user's own, written with these values.
+deb_ardour_preset() {
+    rm -rf "$out/ardour"
+    bash "$root/tests/package/ardour-preset.sh" --work "$out/ardour" --user-preset "damping=45 mix=25 stereo=135 fine=-25" \
+        "Vorl check" Damping=0.45 Mix=0.25 Stereo=0.75 Fine=0.25
+}
+check ".deb: Ardour 7 loads a preset of the installed plug-in, without hanging, and holds its values" deb_ardour_preset
 check ".deb: removed, no file of it is left" deb_removes_cleanly
 check ".deb: installed over itself, it still works" deb_reinstalls
 
