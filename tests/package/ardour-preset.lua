@@ -6,7 +6,7 @@
 -- Ardour now holds for the parameter it lists as NAME (this plug-in's values are normalised, 0 to
 -- 1, as `vorl info` shows them). The values are read again a second later, once the plug-in's
 -- deferred notification has reached Ardour; then the preset is loaded once more and the session
--- closed at once, with that notification still pending. Any failure raises an error (exit 1).
+-- closed at once, while that notification may still be on its way. Any failure raises an error.
 
 local tolerance = 1e-4
 
@@ -78,7 +78,7 @@ assert (changed, "every expected value is the one before the load: choose values
 sleep (1)
 check ("a second later")
 
--- The plug-in goes away with a notification of the load still pending.
+-- The plug-in goes away while its notification of this load may still be on its way.
 assert (plugin:load_preset (preset), "Ardour could not load the preset a second time")
 close_session ()
 print ("ardour-preset: '" .. label .. "' loaded and read back; the session closed")
