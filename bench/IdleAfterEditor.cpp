@@ -1,9 +1,11 @@
 // What a loaded plug-in costs its host once its editor has been open and closed again: the bundle
-// hosted through JUCE's VST 3 hosting, which gives an open editor the host's run loop (the
-// plug-in's own message thread stops meanwhile, and starts again when the editor closes), as a
-// DAW does. The editor is shown in a window for a moment and closed; then the host sits idle for
-// SECONDS, its message loop not running, and the whole process's CPU time (as % of one core) and
-// context switches per second over that time are printed, as bench/IdleHost.c prints them.
+// hosted through JUCE's VST 3 hosting, which offers the plug-in the host's run loop (the
+// plug-in's own message thread then stops and the host's loop serves its descriptors), as a DAW
+// does. The editor is shown in a window for a moment and closed; then the host's main thread
+// sleeps for SECONDS, and the whole process's CPU time (as % of one core) and context switches
+// per second over that time are printed, as bench/IdleHost.c prints them. The host's loop is not
+// run meanwhile, so the figures are the plug-in's threads and the host framework's timer thread
+// (the same for every bundle), not the host's own loop, which costs what its own timers make it.
 //
 // usage: vorl_idle_after_editor BUNDLE [SECONDS]   (default 10; needs an X display)
 

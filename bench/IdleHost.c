@@ -10,13 +10,20 @@
    No host run loop is offered, so the plug-in's message thread runs on its own, as in a host whose
    editor for it was never opened.
 
-   Usage: vorl_idle_host MODULE.so [SECONDS [ROUNDS]]      (defaults 10 and 200)
+   The quiet stretch starts SETTLE seconds after the processor was made: the framework's
+   parameter-state timer runs at 10 Hz at first and backs off to 2 Hz over its first seconds, a
+   start-up cost, not what a loaded instance costs from then on.
+
+   Usage: vorl_idle_host MODULE.so [SECONDS [ROUNDS [SETTLE]]]      (defaults 10, 200 and 10)
+   Last, it times the release of the instances and ModuleExit, which stop the plug-in's message
+   thread (shutdown_ms).
    Prints one line of figures, "key=value" separated by spaces, and exits 0; 1 with one line on
    stderr when the module cannot be loaded. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <stdatomic.h>
 #include <stdint.h>
@@ -112,6 +119,7 @@ static sem_t restarted;
 static atomic_int insideCall;
 static atomic_int calledInside;
 static _Atomic double restartTime;
+static pthread_t hostThread;
 
 static tresult handlerQuery (void* self, const char* iid, void** obj)
 {
@@ -146,7 +154,8 @@ static tresult handlerRestart (void* self, int32_t flags)
     (void) self;
     (void) flags;
     restartTime = now();
-    if (atomic_load (&insideCall))
+    /* On the host's own thread while setComponentState runs: called from inside it. */
+    if (atomic_load (&insideCall) && pthread_equal (pthread_self(), hostThread))
         atomic_store (&calledInside, 1);
     sem_post (&restarted);
     return resultOk;
@@ -196,15 +205,17 @@ static int compareDoubles (const void* a, const void* b)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 4)
+    if (argc < 2 || argc > 5)
     {
-        fprintf (stderr, "usage: vorl_idle_host MODULE.so [SECONDS [ROUNDS]]\n");
+        fprintf (stderr, "usage: vorl_idle_host MODULE.so [SECONDS [ROUNDS [SETTLE]]]\n");
         return 2;
     }
     const double seconds = argc > 2 ? atof (argv[2]) : 10.0;
     const int rounds = argc > 3 ? atoi (argv[3]) : 200;
-    if (! (seconds > 0.0 && seconds <= 3600.0) || rounds < 1 || rounds > 100000)
-        return fail ("SECONDS must be above 0 and at most 3600, ROUNDS from 1 to 100000");
+    const double settleSeconds = argc > 4 ? atof (argv[4]) : 10.0;
+    if (! (seconds > 0.0 && seconds <= 3600.0) || rounds < 1 || rounds > 100000 || ! (settleSeconds >= 0.0 && settleSeconds <= 3600.0))
+        return fail ("SECONDS must be above 0 and at most 3600, ROUNDS from 1 to 100000, SETTLE from 0 to 3600");
+    hostThread = pthread_self();
 
     void* module = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
     if (module == NULL)
@@ -231,8 +242,10 @@ int main (int argc, char** argv)
     c->setComponentHandler (controller, &handler);
 
     /* Let start-up work settle, then measure a quiet stretch. */
-    const struct timespec settle = { 0, 500 * 1000 * 1000 };
-    nanosleep (&settle, NULL);
+    struct timespec settle = { (time_t) settleSeconds, (long) ((settleSeconds - (double) (time_t) settleSeconds) * 1.0e9) };
+    while (nanosleep (&settle, &settle) != 0 && errno == EINTR)
+    {
+    }
     struct rusage before, after;
     getrusage (RUSAGE_SELF, &before);
     const double start = now();
@@ -276,23 +289,26 @@ int main (int argc, char** argv)
 
     printf ("seconds=%.2f cpu_percent=%.3f switches_per_second=%.1f", elapsed, 100.0 * cpu / elapsed, (double) switches / elapsed);
     if (atomic_load (&calledInside))
-        printf (" restart=inside_the_call\n");
+        printf (" restart=inside_the_call");
     else if (measured == 0)
-        printf (" restart=never lost=%d\n", lost);
+        printf (" restart=never lost=%d", lost);
     else
     {
         qsort (delays, (size_t) measured, sizeof (double), compareDoubles);
-        printf (" restart_delay_median_us=%.1f restart_delay_p99_us=%.1f restart_delay_max_us=%.1f rounds=%d lost=%d\n",
+        printf (" restart_delay_median_us=%.1f restart_delay_p99_us=%.1f restart_delay_max_us=%.1f rounds=%d lost=%d",
                 delays[measured / 2] * 1.0e6, delays[(measured * 99) / 100] * 1.0e6, delays[measured - 1] * 1.0e6, measured, lost);
     }
     free (delays);
 
+    /* Releasing the last instance and leaving the module stops the plug-in's message thread. */
+    const double closing = now();
     ((const PluginBaseMethods*) controller->methods)->terminate (controller);
     ((const PluginBaseMethods*) controller->methods)->unknown.release (controller);
     ((const PluginBaseMethods*) component->methods)->terminate (component);
     ((const PluginBaseMethods*) component->methods)->unknown.release (component);
     ((const FactoryMethods*) factory->methods)->unknown.release (factory);
     moduleExit();
+    printf (" shutdown_ms=%.3f\n", (now() - closing) * 1.0e3);
     dlclose (module);
     return 0;
 }
