@@ -175,13 +175,15 @@ deb_presets() {
 check ".deb: the factory presets are where hosts look; the installed vorl lists them and renders with one as with its values" deb_presets
 # Debian's Ardour 7, headless, loads a preset of the installed plug-in and holds its values; a load
 # that hangs (the plug-in calling back into Ardour from inside it) is ended and fails
-# (tests/package/ardour-preset.sh). The preset: a user's own, written with these values.
+# (tests/package/ardour-preset.sh). The preset: the factory bank's "Campana Rota", as the package
+# installed it in /usr/share/vst3/presets (fine 23 ct, damping 5 %, mix 45 %, stereo 150 degrees,
+# as Ardour holds them: normalised), picked by its label as a user picks it from Ardour's menu.
 deb_ardour_preset() {
     rm -rf "$out/ardour"
-    bash "$root/tests/package/ardour-preset.sh" --work "$out/ardour" --user-preset "damping=45 mix=25 stereo=135 fine=-25" \
-        "Vorl check" Damping=0.45 Mix=0.25 Stereo=0.75 Fine=0.25
+    bash "$root/tests/package/ardour-preset.sh" --work "$out/ardour" "Campana Rota" \
+        Fine=0.73 Damping=0.05 Mix=0.45 Stereo=0.833333
 }
-check ".deb: Ardour 7 loads a preset of the installed plug-in, without hanging, and holds its values" deb_ardour_preset
+check ".deb: Ardour 7 loads a factory preset of the installed plug-in, without hanging, and holds its values" deb_ardour_preset
 check ".deb: removed, no file of it is left" deb_removes_cleanly
 check ".deb: installed over itself, it still works" deb_reinstalls
 
