@@ -58,7 +58,7 @@ echo "JUCE patches (cmake/juce-patches/, in the order applied):"
 patched=0
 for tree in "$linux_build"/JUCE-* ${windows_build:+"$windows_build"/JUCE-*}; do
     [ -s "$tree/.vorl-patches" ] || continue
-    awk '{ printf "  %-64s %s\n", $2, $1 }' "$tree/.vorl-patches"
+    awk '{ printf "  %-72s %s\n", $2, $1 }' "$tree/.vorl-patches"
     patched=1
 done
 [ $patched -eq 1 ] || echo "  none"
