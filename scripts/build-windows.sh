@@ -15,7 +15,8 @@
 # libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
 # for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
 # VORL_WINDOWS_TARGETS names other targets to build (the release's upgrade test needs only the
-# module); VORL_VERSION builds as another version (-DVORL_VERSION).
+# module); VORL_VERSION builds as another version (-DVORL_VERSION); VORL_FACTORY_PRESETS names the
+# folder of factory presets a Linux build made, which the Windows packages install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -96,7 +97,8 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
     -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
     -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source" \
     "-DVORL_WINDOWS_LICENCES=libpng=$png_source/LICENSE;libjpeg-turbo=$jpeg_source/LICENSE.md;libjpeg-IJG=$jpeg_source/README.ijg" \
-    -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF -DVORL_VERSION="${VORL_VERSION:-}" > "$build/configure.log" 2>&1 \
+    -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF -DVORL_VERSION="${VORL_VERSION:-}" \
+    ${VORL_FACTORY_PRESETS:+"-DVORL_FACTORY_PRESETS=$VORL_FACTORY_PRESETS"} > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
 grep -E "^-- Using" "$build/configure.log" || true
 

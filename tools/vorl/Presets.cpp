@@ -398,7 +398,8 @@ namespace vorl
         for (auto dir = program.getParentDirectory(); ! dir.isRoot(); dir = dir.getParentDirectory())
             if (dir.getChildFile ("CMakeCache.txt").existsAsFile())
             {
-                add (dir.getChildFile (juce::String::fromUTF8 (VORL_BUILT_PRESETS)), true);
+                if (const juce::String built = juce::String::fromUTF8 (VORL_BUILT_PRESETS); built.isNotEmpty())
+                    add (dir.getChildFile (built), true);
                 return folders;
             }
         add (program.getParentDirectory().getChildFile (juce::String::fromUTF8 (VORL_INSTALLED_PRESETS)), true);
