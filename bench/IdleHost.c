@@ -33,44 +33,13 @@
 #include <sys/resource.h>
 #include <time.h>
 
-typedef int32_t tresult;
+#include "../tests/support/Vst3Interfaces.h"
+
 enum
 {
     resultOk = 0,
     noInterface = -1
 };
-
-/* The interfaces as laid out in memory on Linux (no COM layout, this-first calls). */
-typedef struct
-{
-    tresult (*queryInterface) (void*, const char*, void**);
-    uint32_t (*addRef) (void*);
-    uint32_t (*release) (void*);
-} UnknownMethods;
-
-typedef struct
-{
-    char cid[16];
-    int32_t cardinality;
-    char category[32];
-    char name[64];
-} ClassInfo;
-
-typedef struct
-{
-    UnknownMethods unknown;
-    tresult (*getFactoryInfo) (void*, void*);
-    int32_t (*countClasses) (void*);
-    tresult (*getClassInfo) (void*, int32_t, ClassInfo*);
-    tresult (*createInstance) (void*, const char*, const char*, void**);
-} FactoryMethods;
-
-typedef struct
-{
-    UnknownMethods unknown;
-    tresult (*initialize) (void*, void*);
-    tresult (*terminate) (void*);
-} PluginBaseMethods;
 
 typedef struct
 {
@@ -90,11 +59,6 @@ typedef struct
     void* createView;
 } EditControllerMethods;
 
-typedef struct
-{
-    const void* methods;
-} Object;
-
 /* Interface IDs, bytes in the order the non-COM layout uses. */
 #define IID(a, b, c, d)                                                                                                          \
     {                                                                                                                            \
@@ -103,7 +67,6 @@ typedef struct
             (char) ((d) >> 24), (char) ((d) >> 16), (char) ((d) >> 8), (char) (d)                                                \
     }
 static const char unknownIID[16] = IID (0x00000000u, 0x00000000u, 0xC0000000u, 0x00000046u);
-static const char componentIID[16] = IID (0xE831FF31u, 0xF2D54301u, 0x928EBBEEu, 0x25697802u);
 static const char editControllerIID[16] = IID (0xDCD7BBE3u, 0x7742448Du, 0xA874AACCu, 0x979C759Eu);
 static const char componentHandlerIID[16] = IID (0x93A0BEA3u, 0x0BD045DBu, 0x8E890B0Cu, 0xC1E46AC6u);
 
