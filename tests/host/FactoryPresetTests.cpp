@@ -117,10 +117,10 @@ TEST (FactoryPresets, LoadThroughTheHostingAsTheTableSays)
 
         for (size_t p = 0; p < ParameterSpec::count; ++p)
         {
-            const auto& spec = ParameterSpec::parameters[p];
-            const auto* hosted = vorl::findParameter (host.plugin(), vorl::toString (spec.id));
+            const auto& param = ParameterSpec::parameters[p];
+            const auto* hosted = vorl::findParameter (host.plugin(), vorl::toString (param.id));
             ASSERT_NE (hosted, nullptr);
-            EXPECT_EQ (vorl::plainValue (*hosted, spec), row.values[p]) << row.name << ": " << spec.id;
+            EXPECT_EQ (vorl::plainValue (*hosted, param), row.values[p]) << row.name << ": " << param.id;
         }
     }
 }

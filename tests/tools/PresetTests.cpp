@@ -176,13 +176,13 @@ TEST_F (Presets, RenderWithAPresetAndSettingsOnTop)
     juce::StringArray byValues { "render", input.getFullPathName(), dir.getChildFile ("values.wav").getFullPathName(), "--tail", "1" };
     for (size_t p = 0; p < ParameterSpec::count; ++p)
     {
-        const auto& spec = ParameterSpec::parameters[p];
-        auto value = spec.kind == ParameterSpec::Kind::choice ? juce::String (ParameterSpec::chordNames[(int) row.values[p]])
-                                                              : juce::String (row.values[p]);
-        if (spec.id == "feedback")
+        const auto& param = ParameterSpec::parameters[p];
+        auto value = param.kind == ParameterSpec::Kind::choice ? juce::String (ParameterSpec::chordNames[(int) row.values[p]])
+                                                               : juce::String (row.values[p]);
+        if (param.id == "feedback")
             value = "-33";
         byValues.add ("--set");
-        byValues.add (vorl::toString (spec.id) + "=" + value);
+        byValues.add (vorl::toString (param.id) + "=" + value);
     }
 
     const auto a = runVorl (dir, byValues);

@@ -70,13 +70,13 @@ namespace
 
             for (size_t p = 0; p < ParameterSpec::count; ++p)
             {
-                const auto& spec = ParameterSpec::parameters[p];
-                const auto* hosted = vorl::findParameter (*checker.instance, vorl::toString (spec.id));
+                const auto& param = ParameterSpec::parameters[p];
+                const auto* hosted = vorl::findParameter (*checker.instance, vorl::toString (param.id));
                 if (hosted == nullptr)
-                    return fail (where + "the bundle has no parameter '" + vorl::toString (spec.id) + "'");
-                const auto loaded = vorl::plainValue (*hosted, spec);
+                    return fail (where + "the bundle has no parameter '" + vorl::toString (param.id) + "'");
+                const auto loaded = vorl::plainValue (*hosted, param);
                 if (loaded != row.values[p])
-                    return fail (where + vorl::toString (spec.id) + " loads as " + juce::String (loaded) + ", not "
+                    return fail (where + vorl::toString (param.id) + " loads as " + juce::String (loaded) + ", not "
                                  + juce::String (row.values[p]));
             }
 

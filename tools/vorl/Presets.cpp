@@ -193,8 +193,8 @@ namespace vorl
 
             for (size_t p = 0; p < ParameterSpec::count; ++p)
             {
-                const auto& spec = ParameterSpec::parameters[p];
-                const auto id = toString (spec.id);
+                const auto& param = ParameterSpec::parameters[p];
+                const auto id = toString (param.id);
                 const auto text = fields[columns.indexOf (id)];
                 juce::String settingError;
                 auto setting = parseSetting (id + "=" + text, settingError);
@@ -206,9 +206,9 @@ namespace vorl
 
                 // A value between the parameter's steps would be saved as a neighbour: the table
                 // must say what the preset holds.
-                const auto range = rangeOf (spec);
+                const auto range = rangeOf (param);
                 const auto plain = range.snapToLegalValue (range.convertFrom0to1 (setting->normalised));
-                if (spec.kind == ParameterSpec::Kind::number)
+                if (param.kind == ParameterSpec::Kind::number)
                 {
                     const auto given = parseNumber (text);
                     if (! given || std::abs (*given - (double) plain) > 1.0e-4 * juce::jmax (1.0, std::abs (*given)))
