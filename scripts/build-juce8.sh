@@ -20,21 +20,8 @@ source scripts/juce-patches.sh
 tarball=${1:-../shared/vendor/JUCE-8.0.12.tar.gz}
 [ $# -eq 0 ] || shift
 build_dir=${VORL_JUCE8_BUILD_DIR:-build-juce8}
-[ -f "$tarball" ] || { echo "build-juce8: no JUCE tarball at $tarball" >&2; exit 2; }
-
-mkdir -p "$build_dir"
-# The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
-top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
-[ -n "$top" ] || { echo "build-juce8: $tarball holds no JUCE tree" >&2; exit 2; }
 # Unpacked and patched again whenever the tarball or the patches are not those of the last time.
-stamp="tarball $(sha256sum "$tarball" | cut -d' ' -f1), patches $(juce_patches_digest "${top#JUCE-}")"
-if [ ! -f "$build_dir/$top/CMakeLists.txt" ] || [ "$(cat "$build_dir/.juce-source" 2> /dev/null)" != "$stamp" ]; then
-    rm -rf "${build_dir:?}/$top" "$build_dir/.juce-source" "$build_dir/.juce-tarball.sha256"
-    tar -xzf "$tarball" -C "$build_dir"
-    apply_juce_patches "$build_dir/$top" "${top#JUCE-}"
-    echo "$stamp" > "$build_dir/.juce-source"
-fi
-juce_dir=$(cd "$build_dir/$top" && pwd)
+juce_dir=$(unpack_patched_juce "$tarball" "$build_dir")
 expat_dir=$(bash scripts/expat-source.sh "$build_dir/sources")
 portable=OFF
 [ "${VORL_PORTABLE:-0}" != 1 ] || portable=ON

@@ -10,6 +10,10 @@
 #                                line), which cmake/Licences.cmake and scripts/buildinfo.sh read;
 #                                fails with one line naming the first patch that does not apply
 #                                whole (the tree is then half patched: unpack it again)
+#   unpack_patched_juce TARBALL DIR
+#                                unpacks a JUCE release tarball into DIR and patches it, again
+#                                only when the tarball or the patch set differ from last time
+#                                (DIR/.juce-source), and prints the tree's absolute path
 vorl_juce_patches="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cmake/juce-patches"
 
 juce_patch_files() {
@@ -39,4 +43,21 @@ apply_juce_patches() {
         applied+="$(sha256sum "$file" | cut -d' ' -f1)  $name"$'\n'
     done < <(juce_patch_files "$version")
     printf '%s' "$applied" > "$tree/.vorl-patches"
+}
+
+unpack_patched_juce() {
+    local tarball=$1 dir=$2 top stamp
+    [ -f "$tarball" ] || { echo "juce-patches: no JUCE tarball at $tarball" >&2; return 2; }
+    mkdir -p "$dir"
+    # The archive's top folder (sed reads the whole listing, so tar never writes into a closed pipe).
+    top=$(tar -tzf "$tarball" | sed -n '1s|/.*||p')
+    [ -n "$top" ] || { echo "juce-patches: $tarball holds no JUCE tree" >&2; return 2; }
+    stamp="tarball $(sha256sum "$tarball" | cut -d' ' -f1), patches $(juce_patches_digest "${top#JUCE-}")"
+    if [ ! -f "$dir/$top/CMakeLists.txt" ] || [ "$(cat "$dir/.juce-source" 2> /dev/null)" != "$stamp" ]; then
+        rm -rf "${dir:?}/$top" "$dir/.juce-source" "$dir/.juce-tarball.sha256"
+        tar -xzf "$tarball" -C "$dir"
+        apply_juce_patches "$dir/$top" "${top#JUCE-}" || return 1
+        echo "$stamp" > "$dir/.juce-source"
+    fi
+    (cd "$dir/$top" && pwd)
 }

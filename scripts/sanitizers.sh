@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the plug-in's code with clang's sanitizers and runs the programs made for them:
 #   address   the state fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer
-#   thread    audio, host and editor threads at once under ThreadSanitizer
+#   thread    audio, host and editor threads at once under ThreadSanitizer; then the plug-in's own
+#             Linux message thread of the release's JUCE (patched, unpacked into build-juce8 as
+#             scripts/build-juce8.sh does) with everything that wakes it, in build-thread-juce8
 #   realtime  processing under RealtimeSanitizer, with processBlock marked nonblocking (clang >= 20)
 # Usage: bash scripts/sanitizers.sh [address] [thread] [realtime]   (all three when none is named)
 # VORL_FUZZ_SECONDS sets the fuzzing time (default 60). Build trees: build-address, build-thread,
-# build-realtime.
+# build-realtime. VORL_JUCE8_TARBALL names the release's JUCE (default
+# ../shared/vendor/JUCE-8.0.12.tar.gz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+source scripts/juce-patches.sh
 
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(address thread realtime)
@@ -78,6 +82,20 @@ for kind in "${kinds[@]}"; do
             build thread vorl_concurrency_run
             echo "== thread: audio, host and editor threads under ThreadSanitizer"
             TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" build-thread/tests/sanitizers/vorl_concurrency_run 4
+            echo "== thread: the plug-in's message thread (JUCE 8, patched) under ThreadSanitizer"
+            juce8=$(unpack_patched_juce "${VORL_JUCE8_TARBALL:-../shared/vendor/JUCE-8.0.12.tar.gz}" build-juce8)
+            dir=build-thread-juce8
+            mkdir -p "$dir"
+            cmake -S tests/sanitizers/message-thread -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
+                -DCMAKE_CXX_COMPILER="$cxx" -DVORL_JUCE_DIR="$juce8" > "$dir/build.log" 2>&1 \
+                || { tail -n 30 "$dir/build.log"; exit 1; }
+            cmake --build "$dir" --target vorl_message_thread_run -j"$jobs" >> "$dir/build.log" 2>&1 \
+                || { grep -E "error" "$dir/build.log" | head -n 30; exit 1; }
+            # Under a virtual display where there is one, so that the X connection is among what it waits on.
+            display=()
+            [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run > /dev/null || display=(xvfb-run -a)
+            TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
+                "${display[@]}" "$dir"/vorl_message_thread_run_artefacts/RelWithDebInfo/vorl_message_thread_run 6
             ;;
         realtime)
             if [ "$version" -lt 20 ]; then
