@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <string_view>
 
 // The ten parameters as plain data, in host order: the processor builds its parameters from this
@@ -75,6 +77,102 @@ namespace ParameterSpec
                 return &p;
         return nullptr;
     }
+
+    // A note as a person types it or the note parameter shows it: a name, its letter in either case
+    // with an optional sharp ('#', U+266F) or flat ('b', 'B', U+266D) and an octave in which middle
+    // C is C4 ("A3", "c#4", "Db2", "B#3" is 60, "C-1" is 0); or a number ("57", "+57", "57.4" rounds
+    // to 57). Spaces around it are ignored. The result is not limited to the parameter's range;
+    // anything else is nothing. The note parameter and vorl both read notes here.
+    constexpr std::optional<int> parseNote (std::string_view text) noexcept
+    {
+        auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+        while (! text.empty() && isSpace (text.front()))
+            text.remove_prefix (1);
+        while (! text.empty() && isSpace (text.back()))
+            text.remove_suffix (1);
+
+        // Digits as a whole number, saturating far beyond any note so that long text cannot overflow.
+        auto wholeNumber = [&] (std::string_view digits) -> std::optional<int>
+        {
+            if (digits.empty())
+                return {};
+            int n = 0;
+            for (auto c : digits)
+            {
+                if (! isDigit (c))
+                    return {};
+                n = std::min (n * 10 + (c - '0'), 1000000);
+            }
+            return n;
+        };
+
+        if (text.empty())
+            return {};
+
+        if (const auto first = text.front(); isDigit (first) || first == '+' || first == '-')
+        {
+            const auto negative = first == '-';
+            if (first == '+' || first == '-')
+                text.remove_prefix (1);
+
+            const auto point = text.find ('.');
+            const auto whole = wholeNumber (text.substr (0, point));
+            if (! whole)
+                return {};
+
+            auto n = *whole;
+            if (point != std::string_view::npos)
+            {
+                // Rounded to the nearest note, halves away from zero.
+                const auto fraction = text.substr (point + 1);
+                if (! fraction.empty() && ! wholeNumber (fraction))
+                    return {};
+                if (! fraction.empty() && fraction.front() >= '5')
+                    ++n;
+            }
+            return negative ? -n : n;
+        }
+
+        constexpr std::string_view letters = "C D EF G A B"; // the pitch class is the position
+        const auto letter = (char) (text.front() >= 'a' && text.front() <= 'z' ? text.front() - 'a' + 'A' : text.front());
+        const auto pitch = letter == ' ' ? std::string_view::npos : letters.find (letter);
+        if (pitch == std::string_view::npos)
+            return {};
+        text.remove_prefix (1);
+
+        auto note = (int) pitch;
+        constexpr std::string_view sharpSign = "\xe2\x99\xaf", flatSign = "\xe2\x99\xad";
+        // The accidental, when there is one: how far it moves the note, and how many bytes it takes.
+        auto accidental = [&]() -> std::pair<int, std::size_t>
+        {
+            if (! text.empty() && text.front() == '#')
+                return { 1, 1 };
+            if (! text.empty() && (text.front() == 'b' || text.front() == 'B'))
+                return { -1, 1 };
+            if (text.substr (0, sharpSign.size()) == sharpSign)
+                return { 1, sharpSign.size() };
+            if (text.substr (0, flatSign.size()) == flatSign)
+                return { -1, flatSign.size() };
+            return { 0, 0 };
+        }();
+        note += accidental.first;
+        text.remove_prefix (accidental.second);
+
+        const auto negativeOctave = ! text.empty() && text.front() == '-';
+        if (negativeOctave)
+            text.remove_prefix (1);
+
+        const auto octave = wholeNumber (text);
+        if (! octave || *octave > 1000)
+            return {};
+
+        return ((negativeOctave ? -*octave : *octave) + 1) * 12 + note;
+    }
+
+    static_assert (parseNote ("A3") == 57 && parseNote ("c#4") == 61 && parseNote ("Db2") == 37 && parseNote ("B#3") == 60);
+    static_assert (parseNote ("57") == 57 && parseNote (" 57.5 ") == 58 && ! parseNote ("H2") && ! parseNote ("C#") && ! parseNote ("1e3"));
 
     // The parameters' values in their own units (note, cents, percent, Hz, degrees, dB), by Index.
     using Values = std::array<float, count>;

@@ -45,6 +45,25 @@ namespace
 
     juce::String text (std::string_view s) { return juce::String (s.data(), s.size()); }
 
+    // The note reads what it shows and what a person types, a name ("A3", "Db2") or a number,
+    // whether it comes from the knob's value box, a host's parameter editor or a screen reader.
+    // The framework's interface cannot refuse a text, so one that is no note gives the value the
+    // parameter has, instead of the framework's reading of it as 0, the bottom of the range.
+    class NoteParameter final : public juce::AudioParameterInt
+    {
+    public:
+        using juce::AudioParameterInt::AudioParameterInt;
+
+        float getValueForText (const juce::String& t) const override
+        {
+            const auto note = ParameterSpec::parseNote (t.toStdString());
+            if (! note)
+                return convertTo0to1 ((float) get());
+
+            return convertTo0to1 ((float) juce::jlimit (getRange().getStart(), getRange().getEnd(), *note));
+        }
+    };
+
     const std::atomic<float>& rawValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
         auto* value = tree.getRawParameterValue (id);
@@ -89,9 +108,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::create
         {
             case ParameterSpec::Kind::note:
                 params.push_back (
-                    std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, (int) entry.start, (int) entry.end,
-                                                               (int) entry.defaultValue,
-                                                               juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
+                    std::make_unique<NoteParameter> (juce::ParameterID { id, 1 }, name, (int) entry.start, (int) entry.end, (int) entry.defaultValue,
+                                                     juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
                 break;
 
             case ParameterSpec::Kind::choice:

@@ -43,6 +43,8 @@ void VantrelVorlProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate);
     currentSampleRate = sampleRate;
+    peakLeft.prepare (sampleRate);
+    peakRight.prepare (sampleRate);
 }
 
 // The delay lines stay allocated until the next prepareToPlay or destruction.
@@ -75,8 +77,8 @@ void VantrelVorlProcessor::publishDisplayFeed (const juce::AudioBuffer<float>& b
         displayLfoPhase.store ((float) blockLfoPhase);
     }
 
-    levelLeftDb.store (juce::Decibels::gainToDecibels (buffer.getMagnitude (0, 0, numSamples)));
-    levelRightDb.store (juce::Decibels::gainToDecibels (buffer.getMagnitude (1, 0, numSamples)));
+    levelLeftDb.store (juce::Decibels::gainToDecibels (peakLeft.push (buffer.getReadPointer (0), numSamples)));
+    levelRightDb.store (juce::Decibels::gainToDecibels (peakRight.push (buffer.getReadPointer (1), numSamples)));
 }
 
 // The host keeps calling a plug-in this long after its input has gone silent, and renders this
@@ -99,8 +101,22 @@ void VantrelVorlProcessor::changeProgramName (int, const juce::String&) {}
 void VantrelVorlProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
+    {
+        // Older versions keep an attribute of the root they do not know, and save it again.
+        if (const auto size = getEditorSize())
+            xml->setAttribute (EditorSize::attribute, EditorSize::format (*size));
         copyXmlToBinary (*xml, destData);
+    }
 }
+
+std::optional<EditorSize::Size> VantrelVorlProcessor::getEditorSize() const noexcept
+{
+    if (const auto word = editorSize.load(); word != 0)
+        return EditorSize::unpack (word);
+    return std::nullopt;
+}
+
+void VantrelVorlProcessor::setEditorSize (EditorSize::Size size) noexcept { editorSize.store (EditorSize::pack (EditorSize::limited (size))); }
 
 void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
@@ -109,6 +125,15 @@ void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (! state.isValid())
         return;
+
+    // The editor's size is the instance's, not the parameter tree's: taken out of the tree, and
+    // kept only when it reads as a size. A state without one leaves the size as it was.
+    if (const juce::Identifier sizeAttribute (EditorSize::attribute); state.hasProperty (sizeAttribute))
+    {
+        if (const auto size = EditorSize::parse (state.getProperty (sizeAttribute).toString().toStdString()))
+            setEditorSize (*size);
+        state.removeProperty (sizeAttribute, nullptr);
+    }
 
     // One pass over our parameters makes the tree safe and complete before it is handed over:
     // - A value is read as the leading decimal number of its text (0 when there is none), as the

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/CombEngine.h"
+#include "dsp/PeakWindow.h"
+#include "plugin/EditorSize.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,12 +50,19 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The size this instance's editor last had, saved with the state and restored with it (limited
+    // to the editor's limits); none until an editor was resized or a state that had one restored.
+    std::optional<EditorSize::Size> getEditorSize() const noexcept;
+    void setEditorSize (EditorSize::Size) noexcept;
+
     juce::AudioProcessorValueTreeState apvts;
 
     // The parameters' raw values, looked up once; the audio thread and the editor read them here.
     const ParameterHandles parameters { apvts };
 
-    // Published once per processed block for the editor; read on the message thread.
+    // Published once per processed block for the editor; read on the message thread. Each level is
+    // the channel's output peak over the last PeakWindow::holdSeconds (or the whole block, when
+    // that is longer), so a meter read once a frame misses no peak.
     std::atomic<float> displayLfoPhase { 0.0f };
     std::atomic<float> levelLeftDb { -100.0f };
     std::atomic<float> levelRightDb { -100.0f };
@@ -61,10 +70,13 @@ public:
 private:
     void startAtExactDefaults();
 
+    std::atomic<std::uint32_t> editorSize { 0 }; // EditorSize::pack, 0 for none
+
     // Touched only by the audio thread (prepareToPlay, processBlock).
     CombEngine engine;
     double currentSampleRate = 48000.0;
     double blockLfoPhase = 0.0;
+    PeakWindow peakLeft, peakRight;
 
     void publishDisplayFeed (const juce::AudioBuffer<float>&, float lfoRateHz) noexcept;
 

@@ -1,4 +1,5 @@
 #include "ui/ChordSelector.h"
+#include "ui/ParameterMenu.h"
 
 ChordSelector::ChordSelector() = default;
 
@@ -7,14 +8,15 @@ void ChordSelector::attachTo (juce::AudioParameterChoice& p)
     jassert (parameter == nullptr);
     parameter = &p;
     addItemList (p.choices, 1);
-    gesture = std::make_unique<KeyGesture> (p);
+    gesture = std::make_unique<SharedGesture> (p);
+    keys = std::make_unique<KeyGesture> (*gesture);
     attachment = std::make_unique<juce::ComboBoxParameterAttachment> (p, *this);
     setTitle (p.getName (128));
 }
 
 bool ChordSelector::keyCommand (const juce::KeyPress& key)
 {
-    if (gesture == nullptr)
+    if (keys == nullptr)
         return false;
 
     if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey
@@ -34,14 +36,24 @@ bool ChordSelector::keyCommand (const juce::KeyPress& key)
         return false;
 
     const auto last = parameter->choices.size() - 1;
-    gesture->set ((float) juce::jlimit (0, last, parameter->getIndex() + by));
+    keys->set ((float) juce::jlimit (0, last, parameter->getIndex() + by));
     return true;
 }
 
 void ChordSelector::endGestures()
 {
-    if (gesture != nullptr)
-        gesture->end();
+    if (keys != nullptr)
+        keys->end();
+}
+
+// The selector's list is its value entry, a left-click away; the menu offers the default.
+bool ChordSelector::showMenu()
+{
+    if (parameter == nullptr)
+        return false;
+
+    ParameterMenu::show (*this, *parameter, {});
+    return true;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ChordSelector::createAccessibilityHandler()

@@ -12,7 +12,7 @@ class ChordSelector : public KeyboardControl<juce::ComboBox>
 {
 public:
     ChordSelector();
-    ~ChordSelector() override = default; // a gesture still open ends with its KeyGesture
+    ~ChordSelector() override = default; // a gesture still open ends with its keys
 
     // Binds the selector to the chord parameter, whose choices are its items; once, before it is shown.
     void attachTo (juce::AudioParameterChoice&);
@@ -20,11 +20,13 @@ public:
 private:
     bool keyCommand (const juce::KeyPress&) override;
     void endGestures() override;
+    bool showMenu() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::AudioParameterChoice* parameter = nullptr;
     std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
-    std::unique_ptr<KeyGesture> gesture;
+    std::unique_ptr<SharedGesture> gesture;
+    std::unique_ptr<KeyGesture> keys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordSelector)
 };

@@ -2,16 +2,56 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+#include <utility>
+
 // What the editor's controls share for people who work them from the keyboard or through a
 // screen reader.
 
-// One parameter's changes from the keyboard as the host sees them: the first set() opens a change
-// gesture and end() closes it, so a key held down (its repeats included) is recorded as one
-// automation gesture and one undo step, as a mouse drag is.
+// One parameter's change gesture as the host hears it, shared by everything in a control that
+// changes that parameter (a drag, the keys): the first to begin opens it and the last to end closes
+// it. A key pressed during a drag joins the drag's gesture and a drag started while a key is held
+// joins the key's, so the host never sees one gesture inside another. One still open when the
+// control goes is closed.
+class SharedGesture
+{
+public:
+    explicit SharedGesture (juce::RangedAudioParameter& p) noexcept : parameter (p) {}
+
+    ~SharedGesture()
+    {
+        if (holders > 0)
+            parameter.endChangeGesture();
+    }
+
+    void begin()
+    {
+        if (holders++ == 0)
+            parameter.beginChangeGesture();
+    }
+
+    void end()
+    {
+        if (holders > 0 && --holders == 0)
+            parameter.endChangeGesture();
+    }
+
+    juce::RangedAudioParameter& parameter;
+
+private:
+    int holders = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (SharedGesture)
+};
+
+// One parameter's changes from the keyboard as the host sees them: the first set() that changes
+// the value takes part in the control's gesture and end() lets it go, so a key held down (its
+// repeats included) is recorded as one automation gesture and one undo step, as a mouse drag is.
+// A key that leaves the value where it is (Up at the top of the range) sends nothing at all.
 class KeyGesture
 {
 public:
-    explicit KeyGesture (juce::RangedAudioParameter& p) noexcept : parameter (p) {}
+    explicit KeyGesture (SharedGesture& g) noexcept : parameter (g.parameter), gesture (g) {}
     ~KeyGesture() { end(); }
 
     // The parameter's present value, in its own units.
@@ -19,12 +59,17 @@ public:
 
     void set (float value)
     {
+        // Far finer than any parameter's step: the value the parameter has, give or take rounding.
+        const auto normalised = parameter.convertTo0to1 (value);
+        if (std::abs (normalised - parameter.getValue()) < 1.0e-6f)
+            return;
+
         if (! open)
         {
-            parameter.beginChangeGesture();
+            gesture.begin();
             open = true;
         }
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        parameter.setValueNotifyingHost (normalised);
     }
 
     void end()
@@ -32,13 +77,14 @@ public:
         if (open)
         {
             open = false;
-            parameter.endChangeGesture();
+            gesture.end();
         }
     }
 
     juce::RangedAudioParameter& parameter;
 
 private:
+    SharedGesture& gesture;
     bool open = false;
 
     JUCE_DECLARE_NON_COPYABLE (KeyGesture)
@@ -47,8 +93,8 @@ private:
 // A value an accessibility client sets, as one complete gesture.
 inline void setAsOneGesture (juce::RangedAudioParameter& parameter, float value)
 {
-    KeyGesture gesture (parameter);
-    gesture.set (value);
+    SharedGesture gesture (parameter);
+    KeyGesture (gesture).set (value);
 }
 
 // A parameter's value as the host shows it: its text and its unit ("85 %", "A3", "MAYOR").
@@ -154,17 +200,43 @@ public:
         Base::focusLost (cause);
     }
 
+    // A right-click opens the control's menu, and the rest of that click is the menu's. Otherwise
+    // the control's own mouse handling comes first, so that a drag it starts on a parameter whose
+    // key gesture is still open takes that gesture over before the keys let it go.
     void mouseDown (const juce::MouseEvent& e) override
     {
-        endNow();
+        menuClick = e.mods.isPopupMenu() && showMenu();
         showRing (false);
-        Base::mouseDown (e);
+        if (! menuClick)
+            Base::mouseDown (e);
+        endNow();
+    }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (! menuClick)
+            Base::mouseDrag (e);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (! std::exchange (menuClick, false))
+            Base::mouseUp (e);
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (! e.mods.isPopupMenu())
+            Base::mouseDoubleClick (e);
     }
 
 protected:
     // Acts on a key and returns true, or returns false to leave it to the base class.
     virtual bool keyCommand (const juce::KeyPress&) = 0;
     virtual void endGestures() = 0;
+
+    // Opens the control's menu for a right-click (ParameterMenu); false when it has none.
+    virtual bool showMenu() { return false; }
 
 private:
     void endNow()
@@ -195,4 +267,5 @@ private:
     }
 
     bool fromKeyboard = false;
+    bool menuClick = false; // the button held now was pressed to open the menu
 };

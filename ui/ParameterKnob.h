@@ -18,7 +18,7 @@ class ParameterKnob : public KeyboardControl<juce::Slider>
 {
 public:
     ParameterKnob();
-    ~ParameterKnob() override = default; // a gesture still open ends with its KeyGesture
+    ~ParameterKnob() override; // a gesture still open ends with it
 
     // Binds the knob to its parameter; once, before it is shown.
     void attachTo (juce::RangedAudioParameter&);
@@ -29,10 +29,15 @@ public:
 private:
     bool keyCommand (const juce::KeyPress&) override;
     void endGestures() override;
+    bool showMenu() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
-    std::unique_ptr<KeyGesture> gesture; // holds the parameter; none until attachTo
+    class Attachment;
+
+    // None until attachTo. The mouse (through the attachment) and the keys share one gesture.
+    std::unique_ptr<SharedGesture> gesture;
+    std::unique_ptr<KeyGesture> keys;
+    std::unique_ptr<Attachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterKnob)
 };

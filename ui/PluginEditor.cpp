@@ -32,6 +32,7 @@ namespace
         { ParameterSpec::output, "OUTPUT", "Volumen de salida." },
     };
     static_assert (std::size (knobFaces) == VantrelVorlEditor::numKnobs);
+    static_assert (knobFaces[0].parameter == ParameterSpec::note); // the display's menu types into the first knob
 
     const AccentColours amber { juce::Colour (0xffffc46a), juce::Colour (0xffd9862b), juce::Colour (0xffe8a65c) };
 
@@ -61,6 +62,7 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
 
     for (size_t k = 0; k < knobs.size(); ++k)
         setupKnob (k);
+    display.enterNote = [this] { knobs[0].slider.showTextBox(); };
 
     if (auto* chord = dynamic_cast<juce::AudioParameterChoice*> (processorRef.apvts.getParameter (ParamIDs::chord)))
         chordBox.attachTo (*chord);
@@ -81,15 +83,18 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     addAndMakeVisible (meterLeft);
     addAndMakeVisible (meterRight);
 
-    setSize (980, 600);
+    // The size this instance's editor last had, or the default.
+    const auto size = processorRef.getEditorSize().value_or (EditorSize::Size {});
+    setSize (size.width, size.height);
     setResizable (true, true);
-    setResizeLimits (860, 540, 1600, 1000);
+    setResizeLimits (EditorSize::minWidth, EditorSize::minHeight, EditorSize::maxWidth, EditorSize::maxHeight);
 
     // The resize corner is for the mouse: it says nothing a screen reader could use.
     if (resizableCorner != nullptr)
         resizableCorner->setAccessible (false);
 
     startTimerHz (30);
+    remembersSize = true;
 }
 
 VantrelVorlEditor::~VantrelVorlEditor()
@@ -190,6 +195,10 @@ VantrelVorlEditor::Layout VantrelVorlEditor::layoutFor (juce::Rectangle<int> bou
 
 void VantrelVorlEditor::resized()
 {
+    // Every size the window takes from now on, by the user's hand or the host's, is the instance's.
+    if (remembersSize)
+        processorRef.setEditorSize ({ getWidth(), getHeight() });
+
     background = {};
     layout = layoutFor (getLocalBounds());
 

@@ -87,6 +87,7 @@ private:
     static void layoutKnob (Knob&, juce::Rectangle<int> cell);
 
     VantrelVorlProcessor& processorRef;
+    bool remembersSize = false; // from the end of the constructor on
     VantrelLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     juce::Image wordmark, mascot;

@@ -4,6 +4,7 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ParameterMenu.h"
 #include "ui/VantrelLookAndFeel.h"
 
 #include <cmath>
@@ -24,10 +25,12 @@ VorlDisplay::VorlDisplay (VantrelVorlProcessor& p)
     : font (Fonts::make (nullptr, 12.0f)),
       captionFont (Fonts::make (nullptr, 16.0f)),
       processorRef (p),
-      noteKeys (*p.apvts.getParameter (ParamIDs::note)),
-      fineKeys (*p.apvts.getParameter (ParamIDs::fine))
+      noteGesture (*p.apvts.getParameter (ParamIDs::note)),
+      fineGesture (*p.apvts.getParameter (ParamIDs::fine)),
+      noteKeys (noteGesture),
+      fineKeys (fineGesture)
 {
-    setTitle (noteKeys.parameter.getName (128));
+    setTitle (noteGesture.parameter.getName (128));
     for (auto f : gridFrequencies)
         gridLabels.add (f >= 1000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f));
 }
@@ -411,21 +414,39 @@ void VorlDisplay::paint (juce::Graphics& g)
         VantrelLookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), 6.0f);
 }
 
-// Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture.
+// Dragging sideways retunes the root in semitones, 14 px each, as one automation gesture, which a
+// Left or Right key held at the time shares.
 void VorlDisplay::mouseDown (const juce::MouseEvent& e)
 {
+    if (! e.mods.isPopupMenu()) // a right-click opens the menu instead (KeyboardControl)
+    {
+        dragStartNote = (int) processorRef.parameters.note.load();
+        if (! dragging)
+        {
+            dragging = true;
+            noteGesture.begin();
+        }
+    }
     KeyboardControl::mouseDown (e);
-    dragStartNote = (int) processorRef.parameters.note.load();
-    noteKeys.parameter.beginChangeGesture();
 }
 
 void VorlDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    auto& note = noteKeys.parameter;
+    if (! dragging)
+        return;
+
+    auto& note = noteGesture.parameter;
     note.setValueNotifyingHost (note.convertTo0to1 ((float) dragTarget (dragStartNote, e.getDistanceFromDragStartX())));
 }
 
-void VorlDisplay::mouseUp (const juce::MouseEvent&) { noteKeys.parameter.endChangeGesture(); }
+void VorlDisplay::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging)
+    {
+        dragging = false;
+        noteGesture.end();
+    }
+}
 
 bool VorlDisplay::keyCommand (const juce::KeyPress& key)
 {
@@ -441,18 +462,20 @@ bool VorlDisplay::keyCommand (const juce::KeyPress& key)
         nudge (fineKeys, -1.0f);
     else if (key == juce::KeyPress::homeKey)
     {
-        // The default root: the note's default, untuned. Fine is set only when it is off, so Home
-        // on an untuned root is one gesture on the note alone.
+        // The default root: the note's default, untuned. Only what is off moves, so Home on an
+        // untuned root is one gesture on the note alone.
         for (auto* keys : { &noteKeys, &fineKeys })
-        {
-            const auto home = keys->parameter.convertFrom0to1 (keys->parameter.getDefaultValue());
-            if (keys == &noteKeys || keys->get() < home || keys->get() > home)
-                keys->set (home);
-        }
+            keys->set (keys->parameter.convertFrom0to1 (keys->parameter.getDefaultValue()));
     }
     else
         return false;
 
+    return true;
+}
+
+bool VorlDisplay::showMenu()
+{
+    ParameterMenu::show (*this, noteGesture.parameter, enterNote);
     return true;
 }
 
@@ -468,7 +491,7 @@ std::unique_ptr<juce::AccessibilityHandler> VorlDisplay::createAccessibilityHand
     {
         explicit Handler (VorlDisplay& d)
             : AccessibilityHandler (d, juce::AccessibilityRole::slider, {},
-                                    { std::make_unique<ParameterValueInterface> (d.noteKeys.parameter,
+                                    { std::make_unique<ParameterValueInterface> (d.noteGesture.parameter,
                                                                                  [&d] { return d.spokenCaption(); }) }),
               display (d)
         {

@@ -31,6 +31,10 @@ public:
 
     void refresh();
 
+    // Where typing a note goes, for the right-click menu (the editor points it at the Note knob's
+    // value box); none leaves the item out.
+    std::function<void()> enterNote;
+
     // Everything beneath the display's moving parts, drawn in the display's coordinates: what lies
     // under its rounded corners with paintStill() drawn over it. The owner draws that once per size
     // and scale (into an image, say); the display then paints only what moves over it. `scattered`
@@ -105,6 +109,7 @@ public:
 private:
     bool keyCommand (const juce::KeyPress&) override;
     void endGestures() override;
+    bool showMenu() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // The caption's parts: the note's name, its frequency, the chord, and a warning when the
@@ -164,7 +169,9 @@ private:
 
     VantrelVorlProcessor& processorRef;
     int dragStartNote = 0;
-    KeyGesture noteKeys, fineKeys; // the keys' gestures; the mouse's drag uses noteKeys' parameter too
+    SharedGesture noteGesture, fineGesture; // the drag and the keys share the note's
+    KeyGesture noteKeys, fineKeys;
+    bool dragging = false;
 
     Backdrop backdrop;
     bool scatteredRepaint = false; // the changed areas of a tick are waiting to be painted

@@ -274,6 +274,7 @@ TEST_F (AccessTest, ValuesFollowAutomationAndAreSetThroughTheParameterWithAGestu
     const Case cases[] = {
         { "feedback", [] (auto& v) { v.setValue (42.0); }, "feedback", 42.0f, "42 %" },
         { "lfoRate", [] (auto& v) { v.setValueAsString ("2.5 Hz"); }, "lfoRate", 2.5f, "2.50 Hz" },
+        { "note", [] (auto& v) { v.setValueAsString ("Db2"); }, "note", 37.0f, "C#2" },
         { "display", [] (auto& v) { v.setValue (60.0); }, "note", 60.0f, "C4, 261.6 Hz, MENOR" },
         { "chord", [] (auto& v) { v.setValueAsString ("MAYOR"); }, "chord", 2.0f, "MAYOR" },
     };
@@ -297,4 +298,160 @@ TEST_F (AccessTest, ValuesFollowAutomationAndAreSetThroughTheParameterWithAGestu
     EXPECT_EQ (range.getMinimumValue(), -24.0);
     EXPECT_EQ (range.getMaximumValue(), 12.0);
     EXPECT_NEAR (range.getInterval(), 0.1, 1.0e-6);
+}
+
+namespace
+{
+    // A host context as a plug-in wrapper gives one to the editor: asked for its menu for a
+    // parameter, it offers `items` and records where it was asked to show it.
+    struct HostMenus : juce::AudioProcessorEditorHostContext
+    {
+        struct Menu : juce::HostProvidedContextMenu
+        {
+            explicit Menu (const HostMenus& h) : host (h) {}
+
+            juce::PopupMenu getEquivalentPopupMenu() const override
+            {
+                juce::PopupMenu m;
+                for (const auto& item : host.items)
+                    m.addItem (item, [] {});
+                return m;
+            }
+
+            void showNativeMenu (juce::Point<int> position) const override { host.shownAt.push_back (position); }
+
+            const HostMenus& host;
+        };
+
+        std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
+        {
+            askedFor.push_back (p);
+            return std::make_unique<Menu> (*this);
+        }
+
+        juce::StringArray items;
+        mutable std::vector<const juce::AudioProcessorParameter*> askedFor;
+        mutable std::vector<juce::Point<int>> shownAt;
+    };
+
+    // The plug-in's own popup menus on screen, as a screen reader finds them: each menu's items.
+    std::vector<std::vector<juce::AccessibilityHandler*>> openMenus()
+    {
+        std::vector<std::vector<juce::AccessibilityHandler*>> menus;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* h = desktop.getComponent (i)->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::popupMenu)
+            {
+                menus.emplace_back();
+                for (auto* child : h->getChildren())
+                    if (child->getRole() == juce::AccessibilityRole::menuItem)
+                        menus.back().push_back (child);
+            }
+        return menus;
+    }
+}
+
+// A right-click on a control asks the host for its menu for the control's parameter and has the
+// host show it; with no host menu, or an empty one, the plug-in's own small menu opens instead.
+TEST_F (AccessTest, ARightClickOpensTheHostsMenuForTheParameterOrOurOwn)
+{
+    auto rightClick = [this] (juce::Component& c)
+    {
+        const auto at = c.getLocalBounds().getCentre().toFloat();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+        c.mouseDown (e);
+        c.mouseDrag (e.withNewPosition (at.translated (30.0f, -30.0f))); // the rest of the click is the menu's
+        c.mouseUp (e);
+        runMessageLoopFor (50);
+    };
+
+    const std::pair<const char*, const char*> controls[] = {
+        { "note", "note" }, { "display", "note" }, { "chord", "chord" }, { "feedback", "feedback" }, { "output", "output" },
+    };
+
+    HostMenus hostMenus;
+    hostMenus.items = { "Automate", "MIDI Learn", "Enter Value" };
+    editor->setHostContext (&hostMenus);
+
+    for (const auto& [control, parameter] : controls)
+    {
+        const auto before = value (parameter);
+        host.clear();
+        hostMenus.askedFor.clear();
+        hostMenus.shownAt.clear();
+
+        rightClick (part (control));
+        ASSERT_EQ (hostMenus.askedFor.size(), 1u) << control;
+        EXPECT_EQ (hostMenus.askedFor[0], processor.apvts.getParameter (parameter)) << control;
+        ASSERT_EQ (hostMenus.shownAt.size(), 1u) << control;
+        EXPECT_TRUE (openMenus().empty()) << control << ": the host shows its own menu";
+        EXPECT_EQ (value (parameter), before) << control;
+        EXPECT_EQ (host.summary(), "") << control;
+    }
+
+    // A host whose menu has nothing in it, and no host context at all: our own menu.
+    for (const auto withHost : { true, false })
+    {
+        hostMenus.items.clear();
+        editor->setHostContext (withHost ? &hostMenus : nullptr);
+        hostMenus.shownAt.clear();
+        const auto what = juce::String (withHost ? "an empty host menu" : "no host context");
+
+        // On a knob: the default value, and typing a value into the knob's box.
+        set (ParamIDs::feedback, -20.0f);
+        host.clear();
+        rightClick (part ("feedback"));
+        EXPECT_TRUE (hostMenus.shownAt.empty()) << what;
+        auto menus = openMenus();
+        ASSERT_EQ (menus.size(), 1u) << what;
+        ASSERT_EQ (menus[0].size(), 2u) << what;
+        EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: 85 %")) << what;
+        EXPECT_EQ (menus[0][1]->getTitle(), juce::String::fromUTF8 ("Escribir un valor\xe2\x80\xa6")) << what;
+        EXPECT_EQ (host.summary(), "") << what << ": opening the menu changes nothing";
+
+        menus[0][0]->getActions().invoke (juce::AccessibilityActionType::press);
+        runMessageLoopFor (50);
+        EXPECT_EQ (value (ParamIDs::feedback), 85.0f) << what;
+        EXPECT_EQ (host.summary(), "Feedback: begin value end") << what;
+        EXPECT_TRUE (openMenus().empty()) << what;
+
+        rightClick (part ("note"));
+        menus = openMenus();
+        ASSERT_EQ (menus.size(), 1u) << what;
+        ASSERT_EQ (menus[0].size(), 2u) << what;
+        EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: A3")) << what;
+        menus[0][1]->getActions().invoke (juce::AccessibilityActionType::press);
+        runMessageLoopFor (50);
+        auto* box = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (box, nullptr) << what << ": typing goes to the Note knob's value box";
+        EXPECT_TRUE (part ("note").isParentOf (box)) << what;
+        EXPECT_EQ (box->getText(), "A3") << what;
+
+        // Typed and entered there, a note's name sets the note.
+        box->setText ("Db2");
+        host.clear();
+        box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoopFor (50);
+        EXPECT_EQ (value (ParamIDs::note), 37.0f) << what;
+        EXPECT_EQ (host.summary(), "Note: begin value end") << what;
+        set (ParamIDs::note, 57.0f);
+
+        // On the display, the same for the note; on the chord selector, only the default.
+        rightClick (part ("display"));
+        menus = openMenus();
+        ASSERT_EQ (menus.size(), 1u) << what;
+        EXPECT_EQ (menus[0].size(), 2u) << what;
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopFor (50);
+
+        rightClick (part ("chord"));
+        menus = openMenus();
+        ASSERT_EQ (menus.size(), 1u) << what;
+        ASSERT_EQ (menus[0].size(), 1u) << what;
+        EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: UNISONO")) << what;
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopFor (50);
+    }
+    editor->setHostContext (nullptr);
 }

@@ -155,8 +155,10 @@ TEST (Host, SeesTenParametersThenBypass)
     // Text typed into the host goes through the plug-in's own conversions.
     setText (*p, "note", "61");
     EXPECT_EQ (text (*p, "note"), "C#4");
-    setText (*p, "note", "C#4");
-    EXPECT_EQ (text (*p, "note"), "C1");
+    setText (*p, "note", "Db2");
+    EXPECT_EQ (text (*p, "note"), "C#2");
+    setText (*p, "note", "no note");
+    EXPECT_EQ (text (*p, "note"), "C#2");
     setText (*p, "feedback", "150");
     EXPECT_EQ (text (*p, "feedback"), "99");
     setText (*p, "chord", "MAYOR");

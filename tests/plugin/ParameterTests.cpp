@@ -90,9 +90,7 @@ TEST (Parameters, TextEntryFollowsTheFrameworkDefaults)
     };
 
     const Case cases[] = {
-        { "note", "61", 61.0f },  // a number is taken as the note number...
-        { "note", "C#4", 24.0f }, // ...but names are not parsed
-        { "note", "200", 96.0f },      { "feedback", "150", 99.0f }, { "feedback", "-150", -99.0f },
+        { "note", "61", 61.0f },       { "note", "200", 96.0f },     { "feedback", "150", 99.0f }, { "feedback", "-150", -99.0f },
         { "chord", "MAYOR", 2.0f },    { "chord", "mayor", 0.0f },                                 // exact match only
         { "chord", "SEPTIMA", 5.0f },  { "chord", "nothing", 0.0f }, { "output", "-6.54", -6.5f }, // snapped to the 0.1 step
         { "lfoRate", "3.333", 3.33f }, { "fine", "-12.4", -12.0f },
@@ -104,6 +102,44 @@ TEST (Parameters, TextEntryFollowsTheFrameworkDefaults)
         setText (p, c.id, "1"); // move away from the default first, so every case changes something
         setText (p, c.id, c.text);
         EXPECT_NEAR (raw (p, c.id), c.expectedRaw, 1.0e-4) << c.id << " <- " << c.text;
+    }
+}
+
+TEST (Parameters, TheNoteReadsNamesAndNumbersAndKeepsItsValueForAnythingElse)
+{
+    struct Case
+    {
+        const char* text;
+        float expectedRaw;
+    };
+
+    // From A#4 (70), so that a text that is no note is told apart from one read as the bottom (24).
+    const Case cases[] = {
+        { "A3", 57.0f },       { "a3", 57.0f },     { "c#4", 61.0f },         { "C#4", 61.0f },      { "Db2", 37.0f },
+        { "DB2", 37.0f },      { "B#3", 60.0f },    { "Cb4", 59.0f },         { "C4", 60.0f },       { "  G5 ", 79.0f },
+        { "C\u266F4", 61.0f }, { "E\u266D3", 51.0f }, { "C7", 96.0f },          { "C1", 24.0f },       { "C8", 96.0f },
+        { "C-1", 24.0f },      { "57", 57.0f },     { "+57", 57.0f },         { "57.4", 57.0f },     { "57.5", 58.0f },
+        { "0", 24.0f },        { "-12", 24.0f },    { "999999999999", 96.0f }, { "", 70.0f },        { "xyz", 70.0f },
+        { "H3", 70.0f },       { "C#", 70.0f },     { "A3 dB", 70.0f },       { "C##4", 70.0f },     { "1e3", 70.0f },
+        { "57abc", 70.0f },    { "-", 70.0f },      { ".", 70.0f },           { "A 3", 70.0f },      { "\u00c13", 70.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VantrelVorlProcessor p;
+        setText (p, ParamIDs::note, "A#4");
+        ASSERT_EQ (raw (p, ParamIDs::note), 70.0f);
+        setText (p, ParamIDs::note, juce::String::fromUTF8 (c.text));
+        EXPECT_EQ (raw (p, ParamIDs::note), c.expectedRaw) << c.text;
+    }
+
+    // What the note shows reads back as the same note, over the whole range.
+    VantrelVorlProcessor p;
+    auto& note = param (p, ParamIDs::note);
+    for (int n = 24; n <= 96; ++n)
+    {
+        const auto normalised = note.convertTo0to1 ((float) n);
+        EXPECT_EQ (note.getValueForText (note.getText (normalised, 0)), normalised) << n;
     }
 }
 

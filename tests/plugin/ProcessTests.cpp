@@ -46,7 +46,7 @@ namespace
     }
 }
 
-TEST (DisplayFeed, LevelsArePeaksOfTheProcessedBlockInDecibels)
+TEST (DisplayFeed, LevelsArePeaksInDecibels)
 {
     VantrelVorlProcessor p;
     EXPECT_EQ (p.levelLeftDb.load(), -100.0f);
@@ -69,6 +69,7 @@ TEST (DisplayFeed, LevelsArePeaksOfTheProcessedBlockInDecibels)
 
     for (const auto& c : cases)
     {
+        p.prepareToPlay (48000.0, 512); // forget the last case's peaks
         juce::AudioBuffer<float> b (2, 256);
         b.clear();
         b.setSample (0, 100, c.peakLeft);
@@ -76,6 +77,66 @@ TEST (DisplayFeed, LevelsArePeaksOfTheProcessedBlockInDecibels)
         process (p, b);
         EXPECT_NEAR (p.levelLeftDb.load(), c.expectedLeftDb, 1.0e-3) << c.peakLeft;
         EXPECT_NEAR (p.levelRightDb.load(), c.expectedRightDb, 1.0e-3) << c.peakRight;
+    }
+}
+
+// The editor reads the levels once a frame (30 Hz). However the host cuts the audio into blocks, a
+// single full-scale sample must show as 0 dB in one of the two frames after it was processed, and
+// leave the reading once the window has passed.
+TEST (DisplayFeed, ASingleSamplePeakReachesTheMeterAtEveryBlockSize)
+{
+    constexpr double rate = 48000.0;
+    constexpr int frame = 1600; // samples between two of the editor's frames at 48 kHz
+    const auto window = (int) (PeakWindow::holdSeconds * rate);
+
+    for (const auto blockSize : { 32, 64, 512, 4096 })
+    {
+        for (const auto offset : { 0, 7, 13 }) // where in its block the sample falls
+        {
+            SCOPED_TRACE (juce::String (blockSize) + "-sample blocks, the peak " + juce::String (offset) + " samples in");
+            VantrelVorlProcessor p;
+            p.prepareToPlay (rate, blockSize);
+            setRaw (p, ParamIDs::mix, 0.0f); // the output is the input
+
+            // The sample sits in a block well after the start, among many silent ones.
+            const auto peakAt = blockSize * (12000 / blockSize) + std::min (offset, blockSize - 1);
+            const auto total = peakAt + window + 3 * std::max (blockSize, frame);
+
+            // Frames read what the last finished block published.
+            std::vector<std::pair<int, float>> frames; // (time in samples, level)
+            auto published = -100.0f;
+            int nextFrame = frame;
+            juce::AudioBuffer<float> b (2, blockSize);
+
+            for (int start = 0; start < total; start += blockSize)
+            {
+                b.clear();
+                if (peakAt >= start && peakAt < start + blockSize)
+                    b.setSample (0, peakAt - start, 1.0f);
+                process (p, b);
+
+                for (; nextFrame < start + blockSize; nextFrame += frame)
+                    frames.emplace_back (nextFrame, published);
+                published = p.levelLeftDb.load();
+            }
+
+            // The first two frames after the block with the peak was processed.
+            const auto blockEnd = (peakAt / blockSize + 1) * blockSize;
+            const auto firstAfter = std::find_if (frames.begin(), frames.end(), [&] (const auto& f) { return f.first >= blockEnd; });
+            ASSERT_LT (std::distance (firstAfter, frames.end()), (long) frames.size());
+            ASSERT_GE (std::distance (firstAfter, frames.end()), 2);
+            EXPECT_TRUE (firstAfter->second > -0.01f || std::next (firstAfter)->second > -0.01f)
+                << "frames read " << firstAfter->second << " and " << std::next (firstAfter)->second << " dB";
+
+            // Nothing before it; silence again once the window and the block that held it are over.
+            for (const auto& [time, level] : frames)
+            {
+                if (time < blockEnd || time >= blockEnd + window + 2 * blockSize + frame)
+                {
+                    EXPECT_EQ (level, -100.0f) << "at " << time;
+                }
+            }
+        }
     }
 }
 

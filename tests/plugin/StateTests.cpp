@@ -272,13 +272,100 @@ TEST (Processor, IdentityBusesProgramsAndTail)
     }
 }
 
-TEST (Processor, EditorOpensAtItsDesignSize)
+TEST (Processor, EditorOpensAtItsDesignSizeThenAtTheSizeItLastHad)
 {
     VantrelVorlProcessor p;
+    EXPECT_FALSE (p.getEditorSize().has_value());
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 980, 600));
+        EXPECT_FALSE (p.getEditorSize().has_value()) << "opening is not resizing";
+        editor->setSize (1234, 777);
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 980);
-    EXPECT_EQ (editor->getHeight(), 600);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1234, 777));
+
+    // What the instance remembers keeps to the editor's limits, whatever size it was given.
+    editor->setSize (3000, 200);
+    EXPECT_TRUE (p.getEditorSize() == (EditorSize::Size { 1600, 540 }));
+}
+
+// The size is one attribute of the root, "editorSize", which older versions keep and save again;
+// a state's size is never trusted: limited to the editor's limits, or ignored when it is not one.
+TEST (State, TheEditorSizeTravelsWithTheStateAndIsNeverTrusted)
+{
+    VantrelVorlProcessor source;
+    moveAwayFromDefaults (source);
+    EXPECT_FALSE (blobText (save (source)).contains ("editorSize")) << "nothing is written until there is a size";
+
+    source.setEditorSize ({ 1200, 800 });
+    const auto blob = save (source);
+    const auto xml = juce::parseXML (blobText (blob));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("editorSize"), "1200x800");
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+
+    VantrelVorlProcessor copy;
+    restore (copy, blob);
+    EXPECT_EQ (values (copy), values (source));
+    EXPECT_TRUE (copy.getEditorSize() == (EditorSize::Size { 1200, 800 }));
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (copy.createEditor());
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1200, 800));
+    }
+    EXPECT_EQ (stateContent (save (copy)), stateContent (blob)) << "saved again as it came";
+
+    struct Case
+    {
+        const char* attribute;
+        std::optional<EditorSize::Size> expected; // nothing: the size the instance had is kept
+    };
+    const Case cases[] = {
+        { "860x540", EditorSize::Size { 860, 540 } },
+        { "5000x300", EditorSize::Size { 1600, 540 } },
+        { "100x99999999999999999999", EditorSize::Size { 860, 1000 } },
+        { "0x0", EditorSize::Size { 860, 540 } },
+        { "", std::nullopt },
+        { "1200", std::nullopt },
+        { "-1200x800", std::nullopt },
+        { "1200x800x3", std::nullopt },
+        { "1e3x800", std::nullopt },
+        { "nanxinf", std::nullopt },
+        { " 1200x800", std::nullopt },
+        { "1200,5x800", std::nullopt },
+        { "\xef\xbc\x91\xef\xbc\x92x800", std::nullopt }, // full-width digits
+    };
+
+    for (const auto& c : cases)
+    {
+        VantrelVorlProcessor p;
+        moveAwayFromDefaults (p);
+        p.setEditorSize ({ 1111, 666 });
+        const auto before = values (p);
+
+        juce::String text ("<PARAMETERS editorSize=\"");
+        text << juce::String::fromUTF8 (c.attribute) << "\"><PARAM id=\"mix\" value=\"25\"/></PARAMETERS>";
+        restore (p, makeStateBlob (text));
+
+        auto expectedValues = before;
+        expectedValues["mix"] = 25.0f;
+        EXPECT_EQ (values (p), expectedValues) << c.attribute;
+        EXPECT_TRUE (p.getEditorSize() == c.expected.value_or (EditorSize::Size { 1111, 666 })) << c.attribute;
+        EXPECT_EQ (juce::parseXML (blobText (save (p)))->getStringAttribute ("editorSize"),
+                   juce::String (EditorSize::format (c.expected.value_or (EditorSize::Size { 1111, 666 }))))
+            << c.attribute << ": what is saved is the size the instance has";
+    }
+
+    // A state without the attribute (every state saved before) leaves the size as it was: a new
+    // instance opens at the default, and one whose window was sized keeps it.
+    VantrelVorlProcessor fresh, sized;
+    sized.setEditorSize ({ 1500, 900 });
+    for (auto* p : { &fresh, &sized })
+        restore (*p, makeStateBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS>"));
+    EXPECT_FALSE (fresh.getEditorSize().has_value());
+    EXPECT_TRUE (sized.getEditorSize() == (EditorSize::Size { 1500, 900 }));
 }
 
 namespace

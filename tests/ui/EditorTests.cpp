@@ -132,6 +132,9 @@ TEST_F (EditorTest, ControlsAreBoundToTheParametersBothWays)
     knob (0).setValue (61.0, juce::sendNotificationSync);
     EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::note)->load(), 61.0f);
     EXPECT_EQ (knob (0).getTextFromValue (61.0), "C#4");
+    EXPECT_EQ (knob (0).getValueFromText ("A3"), 57.0); // what the value box shows, typed back
+    EXPECT_EQ (knob (0).getValueFromText ("gb2"), 42.0);
+    EXPECT_EQ (knob (0).getValueFromText ("no note"), 61.0); // keeps the note it has
     chordBox().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::chord)->load(), 2.0f);
 

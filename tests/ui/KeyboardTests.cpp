@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
     struct KeyboardTest : public ::testing::Test
@@ -61,13 +63,10 @@ TEST_F (KeyboardTest, EachKeyIsOneGestureOnItsParameter)
         { "chord", key (K::downKey), "chord", 1.0f },
         { "chord", key (K::rightKey), "chord", 1.0f },
         { "chord", key (K::upKey), "chord", 3.0f, "chord", 4.0f },
-        { "chord", key (K::upKey), "chord", 0.0f }, // the first chord stays first
-        { "chord", key (K::downKey), "chord", 6.0f, "chord", 6.0f },
         { "display", key (K::rightKey), "note", 58.0f },
         { "display", key (K::leftKey), "note", 56.0f },
         { "display", key (K::upKey), "fine", 1.0f },
         { "display", key (K::downKey), "fine", -1.0f },
-        { "display", key (K::rightKey), "note", 96.0f, "note", 96.0f },
         { "display", key (K::homeKey), "note", 57.0f, "note", 70.0f },
         { "note", key (K::upKey), "note", 58.0f },
         { "note", key (K::pageUpKey), "note", 67.0f },
@@ -80,7 +79,7 @@ TEST_F (KeyboardTest, EachKeyIsOneGestureOnItsParameter)
         { "feedback", key (K::leftKey), "feedback", 84.0f },
         { "feedback", key (K::backspaceKey), "feedback", 85.0f, "feedback", -20.0f },
         { "feedback", key (K::pageUpKey), "feedback", 95.0f },
-        { "feedback", key (K::pageUpKey), "feedback", 99.0f, "feedback", 95.0f },
+        { "feedback", key (K::pageUpKey), "feedback", 99.0f, "feedback", 95.0f }, // stops at the end
         { "damping", key (K::rightKey), "damping", 31.0f },
         { "lfoRate", key (K::upKey), "lfoRate", 0.41f },
         { "lfoRate", key (K::pageDownKey), "lfoRate", 0.3f },
@@ -148,22 +147,110 @@ TEST_F (KeyboardTest, AHeldKeyIsOneGestureUntilReleaseFocusLossOrTheMouse)
     damping.focusLost (juce::Component::focusChangedByTabKey);
     EXPECT_EQ (host.summary(), "Damping: begin value value end");
 
-    // So does the mouse taking over, before its own drag gesture begins.
-    host.clear();
-    damping.keyPressed (key (juce::KeyPress::downKey));
-    const auto centre = damping.getLocalBounds().getCentre().toFloat();
-    const juce::MouseEvent down (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &damping,
-                                 &damping, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
-    damping.mouseDown (down);
-    damping.mouseUp (down);
-    EXPECT_TRUE (host.summary().startsWith ("Damping: begin value end")) << host.summary();
-    EXPECT_EQ (value (ParamIDs::damping), 38.0f);
-
     // A control destroyed while a key is down ends its gesture.
     host.clear();
     part (ParamIDs::mix).keyPressed (key (juce::KeyPress::upKey));
     editor.reset();
     EXPECT_EQ (host.summary(), "Mix: begin value end");
+}
+
+TEST_F (KeyboardTest, AKeyThatChangesNothingSendsNothing)
+{
+    using K = juce::KeyPress;
+    struct Case
+    {
+        const char* control;
+        juce::KeyPress key;
+        const char* parameter;
+        float at;
+    };
+    const Case cases[] = {
+        { "chord", key (K::upKey), "chord", 0.0f },          { "chord", key (K::downKey), "chord", 6.0f },
+        { "display", key (K::rightKey), "note", 96.0f },     { "display", key (K::leftKey), "note", 24.0f },
+        { "display", key (K::downKey), "fine", -50.0f },     { "display", key (K::homeKey), "note", 57.0f },
+        { "note", key (K::upKey), "note", 96.0f },           { "note", key (K::endKey), "note", 96.0f },
+        { "note", key (K::deleteKey), "note", 57.0f },       { "fine", key (K::pageDownKey), "fine", -50.0f },
+        { "feedback", key (K::pageUpKey), "feedback", 99.0f }, { "lfoRate", key (K::homeKey), "lfoRate", 0.02f },
+        { "output", key (K::upKey, shift), "output", 12.0f }, { "mix", key (K::backspaceKey), "mix", 60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& p : ParameterSpec::parameters)
+            set (juce::String (p.id.data()), p.defaultValue);
+        set (c.parameter, c.at);
+        host.clear();
+
+        const auto what = juce::String (c.control) + " " + c.key.getTextDescription();
+        EXPECT_TRUE (press (part (c.control), c.key, 3)) << what; // still the control's key, not the host's
+        EXPECT_NEAR (value (c.parameter), c.at, 1.0e-4f) << what;
+        EXPECT_EQ (host.summary(), "") << what;
+    }
+
+    // Held against the end after a change: the one change's gesture, and nothing after it.
+    set (ParamIDs::note, 95.0f);
+    host.clear();
+    press (part (ParamIDs::note), key (K::upKey), 4);
+    EXPECT_EQ (host.summary(), "Note: begin value end");
+}
+
+// The mouse and the keys on one parameter at once: the host hears a single gesture, whichever came
+// first, never one inside another.
+TEST_F (KeyboardTest, KeysAndTheMouseOnOneParameterShareOneGesture)
+{
+    using K = juce::KeyPress;
+    auto mouse = [] (juce::Component& c, float dx)
+    {
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre.translated (dx, -dx), {}, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, dx != 0.0f);
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* control;
+        juce::KeyPress key;
+        const char* parameter;
+        bool keyFirst; // the key is held down when the drag starts; else it comes during the drag
+    };
+    const Case cases[] = {
+        { "a key during a drag of the display", "display", key (K::rightKey), "note", false },
+        { "a drag of the display while a key is held", "display", key (K::leftKey), "note", true },
+        { "a key during a drag of a knob", ParamIDs::feedback.toRawUTF8(), key (K::downKey), "feedback", false },
+        { "a drag of a knob while a key is held", ParamIDs::mix.toRawUTF8(), key (K::upKey), "mix", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& p : ParameterSpec::parameters)
+            set (juce::String (p.id.data()), p.defaultValue);
+        auto& control = part (c.control);
+        const auto before = value (c.parameter);
+        host.clear();
+
+        if (c.keyFirst)
+            control.keyPressed (c.key);
+        control.mouseDown (mouse (control, 0.0f));
+        if (! c.keyFirst)
+            control.keyPressed (c.key);
+        control.mouseDrag (mouse (control, 40.0f));
+        control.mouseUp (mouse (control, 40.0f));
+        control.keyStateChanged (false);
+        afterRelease();
+
+        // "Note: begin value ... value end": one begin first, one end last, values between.
+        using Kind = GestureRecorder::Kind;
+        const auto name = processor.apvts.getParameter (c.parameter)->getName (128);
+        const auto& events = host.events;
+        EXPECT_NE (value (c.parameter), before) << c.what;
+        ASSERT_GE (events.size(), 3u) << c.what << ": " << host.summary();
+        EXPECT_TRUE (std::all_of (events.begin(), events.end(), [&] (const auto& e) { return e.parameter == name; })) << c.what;
+        EXPECT_EQ (events.front().kind, Kind::begin) << c.what << ": " << host.summary();
+        EXPECT_EQ (events.back().kind, Kind::end) << c.what << ": " << host.summary();
+        EXPECT_TRUE (std::all_of (events.begin() + 1, events.end() - 1, [] (const auto& e) { return e.kind == Kind::value; }))
+            << c.what << ": " << host.summary();
+    }
 }
 
 TEST_F (KeyboardTest, KeysTheControlsDoNotTakeAreLeftToTheHost)

@@ -21,37 +21,6 @@ namespace vorl
         return value;
     }
 
-    // "C4" is MIDI note 60; sharps ("C#4") and flats ("Db4") are accepted.
-    std::optional<int> parseNoteName (const juce::String& text)
-    {
-        const auto t = text.trim();
-        if (t.length() < 2)
-            return {};
-
-        const auto letter = juce::CharacterFunctions::toUpperCase (t[0]);
-        const auto pos = juce::String ("C D EF G A B").indexOfChar (letter);
-        if (pos < 0 || letter == ' ')
-            return {};
-
-        int note = pos;
-        auto rest = t.substring (1);
-        if (rest.startsWithChar ('#'))
-        {
-            ++note;
-            rest = rest.substring (1);
-        }
-        else if (rest.startsWithChar ('b'))
-        {
-            --note;
-            rest = rest.substring (1);
-        }
-
-        if (rest.isEmpty() || ! rest.substring (rest[0] == '-' ? 1 : 0).containsOnly ("0123456789"))
-            return {};
-
-        return (rest.getIntValue() + 1) * 12 + note;
-    }
-
     // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
     // ranges. Values are never clamped here: anything outside the range is an error.
     std::optional<Setting> parseSetting (const juce::String& arg, juce::String& error)
@@ -89,11 +58,15 @@ namespace vorl
             return Setting { id, range.convertTo0to1 ((float) index) };
         }
 
-        std::optional<double> number = parseNumber (value);
-
-        if (! number && param->kind == ParameterSpec::Kind::note)
-            if (auto note = parseNoteName (value))
+        // A note is a name or a number, read as the note parameter reads it.
+        std::optional<double> number;
+        if (param->kind == ParameterSpec::Kind::note)
+        {
+            if (const auto note = ParameterSpec::parseNote (value.toStdString()))
                 number = *note;
+        }
+        else
+            number = parseNumber (value);
 
         if (! number)
         {

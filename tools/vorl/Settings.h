@@ -18,9 +18,6 @@ namespace vorl
     // Strict number parsing: the whole text must be a finite decimal number.
     std::optional<double> parseNumber (const juce::String& text);
 
-    // "C4" is MIDI note 60; sharps ("C#4") and flats ("Db4") are accepted.
-    std::optional<int> parseNoteName (const juce::String& text);
-
     // Turns ID=VALUE into a normalised value for the hosted parameter, using the plug-in's own
     // ranges (plugin/ParameterSpec.h). Values are never clamped: anything outside the range is an
     // error, described in `error`.
