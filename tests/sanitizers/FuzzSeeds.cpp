@@ -9,6 +9,7 @@
 #include "support/StateBlob.h"
 
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -119,6 +120,16 @@ int main (int argc, char* argv[])
                                             "<PARAMETERS x=\"&b;\"/>"));
     write ("base64-attributes",
            envelope (text.replace ("<PARAMETERS>", "<PARAMETERS base64:all=\"-1.AAAA\" base64:big=\"2000000000.AAAA\">")));
+
+    // The editor's size, one attribute of the root: a real one, then sizes that are out of the
+    // editor's limits, not numbers, or not sizes at all.
+    write ("editor-size", stateWith ([] (VantrelVorlProcessor& p) { p.setEditorSize ({ 1200, 800 }); }));
+    const char* const oddSizes[] = { "99999x1",  "0x0", "-1200x800",  "1200x99999999999999999999", "1e3x8e2", "nanxinf",
+                                     "1200",     "x",   "1200x800x3", "\xef\xbc\x91\xef\xbc\x92x800", "" };
+    for (int i = 0; i < (int) std::size (oddSizes); ++i)
+        write ("editor-size-odd-" + juce::String (i),
+               envelope (text.replace ("<PARAMETERS>", "<PARAMETERS editorSize=\"" + juce::String::fromUTF8 (oddSizes[i]) + "\">")));
+    write ("editor-size-twice", envelope ("<PARAMETERS editorSize=\"1200x800\"><PARAMETERS editorSize=\"9x9\"/></PARAMETERS>"));
 
     std::cout << "wrote " << count << " seeds to " << dir.getFullPathName() << std::endl;
     return 0;

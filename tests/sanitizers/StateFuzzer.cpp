@@ -69,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         require (value >= range.start && value <= range.end, "a parameter value outside its range");
     }
 
+    // A size the editor would open at is within its limits, whatever the state said.
+    if (const auto size = p.getEditorSize())
+        require (*size == EditorSize::limited (*size), "an editor size outside the editor's limits");
+
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
 

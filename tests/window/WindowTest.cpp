@@ -363,6 +363,35 @@ int main()
         [&] { return "Up held on the feedback knob: " + juce::String (hostValue ("feedback")) + " %, the host heard " + host.summary(); },
         8000);
 
+    // The Note knob's value box (first cell): a click opens it, and a note typed by name sets it.
+    const auto noteBox = onScreen (170 + 37, 455 + 93 - 8);
+    script.pointer ([&] { return splitWords ("mousemove " + n (noteBox.x) + " " + n (noteBox.y) + " sleep 0.1 click 1 sleep 0.3 key shift+d b 2"); });
+    script.pointer ([&] { return splitWords ("key Return"); });
+    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 37; },
+                   [&] { return "\"Db2\" typed into the Note box sets note 37 (host sees " + juce::String (hostValue ("note")) + ")"; });
+    script.expect ([&] { return vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C#2"; },
+                   [] { return juce::String ("the host shows it as C#2"); });
+
+    // A right-click on the feedback knob: JUCE's hosting offers an empty menu, so the plug-in's own
+    // opens at the pointer, in front of the window; a click on its first item, the default value,
+    // sets it as one gesture.
+    const auto besideMenu = knob + juce::Point<int> (px (30), px (12));
+    auto underMenu = std::make_shared<juce::Colour>();
+    script.add (
+        [&, underMenu]
+        {
+            *underMenu = desktop->grab ({ besideMenu.x, besideMenu.y, 1, 1 }).getPixelAt (0, 0);
+            host.clear();
+            return true;
+        });
+    script.pointer ([&] { return splitWords ("mousemove " + n (knob.x) + " " + n (knob.y) + " sleep 0.1 click 3"); });
+    script.expect ([&, underMenu] { return desktop->grab ({ besideMenu.x, besideMenu.y, 1, 1 }).getPixelAt (0, 0) != *underMenu; },
+                   [&] { return juce::String ("a right-click on a knob opens a menu at the pointer"); });
+    script.expect ([&] { return host.events.empty(); }, [&] { return "opening the menu sends the host nothing (" + host.summary() + ")"; });
+    script.pointer ([&] { return splitWords ("mousemove " + n (besideMenu.x) + " " + n (besideMenu.y) + " sleep 0.2 click 1"); });
+    script.expect ([&] { return juce::roundToInt (hostValue ("feedback")) == 85 && gestures ("Feedback") == std::make_tuple (1, 1, 1); },
+                   [&] { return "its first item restores 85 as one gesture (host heard " + host.summary() + ")"; });
+
     // The size limits, as a host resizing its window would ask.
     struct Size
     {
@@ -408,8 +437,35 @@ int main()
     const auto finished = vorl::runMessageLoopUntil ([&] { return script.tick(); }, 120000);
     check (finished, "the whole script ran");
 
+    // The size the window was left at stays with the instance and its saved state: the editor
+    // reopens at it, and so does that of an instance the state is restored into.
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
     plugin.editorBeingDeleted (editor.get());
     editor.reset();
+
+    auto sizeOfNewEditor = [] (juce::AudioPluginInstance& instance)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> reopened (instance.createEditorIfNeeded());
+        const auto size = reopened == nullptr ? juce::Point<int>() : juce::Point<int> (reopened->getWidth(), reopened->getHeight());
+        if (reopened != nullptr)
+            instance.editorBeingDeleted (reopened.get());
+        return size;
+    };
+    const auto reopened = sizeOfNewEditor (plugin);
+    check (reopened == juce::Point<int> (1600, 1000), "the editor reopens at 1600 x 1000 (got " + reopened.toString() + ")");
+
+    auto restored = vorl::loadBundle (vorl::defaultBundle(), 48000.0, 512, error);
+    if (restored.instance != nullptr)
+    {
+        restored.instance->setStateInformation (state.getData(), (int) state.getSize());
+        const auto size = sizeOfNewEditor (*restored.instance);
+        check (size == juce::Point<int> (1600, 1000), "an instance the state is restored into opens at 1600 x 1000 (got " + size.toString() + ")");
+    }
+    else
+        check (false, "a second instance loads: " + error);
+
     plugin.releaseResources();
 
     std::cout << (failures == 0 ? "all window checks passed" : juce::String (failures) + " window checks failed") << std::endl;
