@@ -123,7 +123,17 @@ int main (int argc, char* argv[])
 
     // The editor's size, one attribute of the root: a real one, then sizes that are out of the
     // editor's limits, not numbers, or not sizes at all.
-    write ("editor-size", stateWith ([] (VantrelVorlProcessor& p) { p.setEditorSize ({ 1200, 800 }); }));
+    write ("editor-size", stateWith (
+                              [&] (VantrelVorlProcessor& p)
+                              {
+                                  set (p, ParamIDs::note, 64.0f);
+                                  set (p, ParamIDs::chord, 5.0f);
+                                  set (p, ParamIDs::feedback, -40.0f);
+                                  set (p, ParamIDs::lfoDepth, 33.0f);
+                                  set (p, ParamIDs::mix, 80.0f);
+                                  set (p, ParamIDs::output, -6.5f);
+                                  p.setEditorSize ({ 1200, 800 });
+                              }));
     const char* const oddSizes[] = { "99999x1",  "0x0", "-1200x800",  "1200x99999999999999999999", "1e3x8e2", "nanxinf",
                                      "1200",     "x",   "1200x800x3", "\xef\xbc\x91\xef\xbc\x92x800", "" };
     for (int i = 0; i < (int) std::size (oddSizes); ++i)
