@@ -108,7 +108,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout VantrelVorlProcessor::create
         {
             case ParameterSpec::Kind::note:
                 params.push_back (
-                    std::make_unique<NoteParameter> (juce::ParameterID { id, 1 }, name, (int) entry.start, (int) entry.end, (int) entry.defaultValue,
+                    std::make_unique<NoteParameter> (juce::ParameterID { id, 1 }, name, (int) entry.start, (int) entry.end,
+                                                     (int) entry.defaultValue,
                                                      juce::AudioParameterIntAttributes().withStringFromValueFunction (noteName)));
                 break;
 

@@ -116,7 +116,10 @@ std::optional<EditorSize::Size> VantrelVorlProcessor::getEditorSize() const noex
     return std::nullopt;
 }
 
-void VantrelVorlProcessor::setEditorSize (EditorSize::Size size) noexcept { editorSize.store (EditorSize::pack (EditorSize::limited (size))); }
+void VantrelVorlProcessor::setEditorSize (EditorSize::Size size) noexcept
+{
+    editorSize.store (EditorSize::pack (EditorSize::limited (size)));
+}
 
 void VantrelVorlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {

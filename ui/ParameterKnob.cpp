@@ -11,7 +11,8 @@ public:
     Attachment (juce::RangedAudioParameter& p, juce::Slider& s, SharedGesture& g)
         : slider (s),
           gesture (g),
-          follower (p, [this] (float value) { show (value); }, nullptr)
+          follower (
+              p, [this] (float value) { show (value); }, nullptr)
     {
         slider.valueFromTextFunction = [&p] (const juce::String& text) { return (double) p.convertFrom0to1 (p.getValueForText (text)); };
         slider.textFromValueFunction = [&p] (double value) { return p.getText (p.convertTo0to1 ((float) value), 0); };
@@ -26,7 +27,8 @@ public:
             return range;
         };
         juce::NormalisableRange<double> sliderRange (
-            range.start, range.end, [within] (double a, double b, double v) mutable { return (double) within (a, b).convertFrom0to1 ((float) v); },
+            range.start, range.end,
+            [within] (double a, double b, double v) mutable { return (double) within (a, b).convertFrom0to1 ((float) v); },
             [within] (double a, double b, double v) mutable { return (double) within (a, b).convertTo0to1 ((float) v); },
             [within] (double a, double b, double v) mutable { return (double) within (a, b).snapToLegalValue ((float) v); });
         sliderRange.interval = range.interval;

@@ -25,7 +25,8 @@ namespace ParameterMenu
         own.addItem (defaultItemText (p), [&p] { setAsOneGesture (p, p.convertFrom0to1 (p.getDefaultValue())); });
 
         if (enterValue != nullptr)
-            own.addItem (enterValueItemText(), [safe = juce::Component::SafePointer<juce::Component> (&control), enterValue]
+            own.addItem (enterValueItemText(),
+                         [safe = juce::Component::SafePointer<juce::Component> (&control), enterValue]
                          {
                              if (safe != nullptr)
                                  enterValue();

@@ -340,7 +340,8 @@ namespace
         std::vector<std::vector<juce::AccessibilityHandler*>> menus;
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* h = desktop.getComponent (i)->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::popupMenu)
+            if (auto* h = desktop.getComponent (i)->getAccessibilityHandler();
+                h != nullptr && h->getRole() == juce::AccessibilityRole::popupMenu)
             {
                 menus.emplace_back();
                 for (auto* child : h->getChildren())
@@ -358,8 +359,9 @@ TEST_F (AccessTest, ARightClickOpensTheHostsMenuForTheParameterOrOurOwn)
     auto rightClick = [this] (juce::Component& c)
     {
         const auto at = c.getLocalBounds().getCentre().toFloat();
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
-                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                  juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                  juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
         c.mouseDown (e);
         c.mouseDrag (e.withNewPosition (at.translated (30.0f, -30.0f))); // the rest of the click is the menu's
         c.mouseUp (e);

@@ -90,10 +90,10 @@ TEST (Parameters, TextEntryFollowsTheFrameworkDefaults)
     };
 
     const Case cases[] = {
-        { "note", "61", 61.0f },       { "note", "200", 96.0f },     { "feedback", "150", 99.0f }, { "feedback", "-150", -99.0f },
-        { "chord", "MAYOR", 2.0f },    { "chord", "mayor", 0.0f },                                 // exact match only
-        { "chord", "SEPTIMA", 5.0f },  { "chord", "nothing", 0.0f }, { "output", "-6.54", -6.5f }, // snapped to the 0.1 step
-        { "lfoRate", "3.333", 3.33f }, { "fine", "-12.4", -12.0f },
+        { "note", "61", 61.0f },        { "note", "200", 96.0f },     { "feedback", "150", 99.0f },
+        { "feedback", "-150", -99.0f }, { "chord", "MAYOR", 2.0f },   { "chord", "mayor", 0.0f },   // exact match only
+        { "chord", "SEPTIMA", 5.0f },   { "chord", "nothing", 0.0f }, { "output", "-6.54", -6.5f }, // snapped to the 0.1 step
+        { "lfoRate", "3.333", 3.33f },  { "fine", "-12.4", -12.0f },
     };
 
     for (const auto& c : cases)
@@ -115,13 +115,12 @@ TEST (Parameters, TheNoteReadsNamesAndNumbersAndKeepsItsValueForAnythingElse)
 
     // From A#4 (70), so that a text that is no note is told apart from one read as the bottom (24).
     const Case cases[] = {
-        { "A3", 57.0f },       { "a3", 57.0f },     { "c#4", 61.0f },         { "C#4", 61.0f },      { "Db2", 37.0f },
-        { "DB2", 37.0f },      { "B#3", 60.0f },    { "Cb4", 59.0f },         { "C4", 60.0f },       { "  G5 ", 79.0f },
-        { "C\u266F4", 61.0f }, { "E\u266D3", 51.0f }, { "C7", 96.0f },          { "C1", 24.0f },       { "C8", 96.0f },
-        { "C-1", 24.0f },      { "57", 57.0f },     { "+57", 57.0f },         { "57.4", 57.0f },     { "57.5", 58.0f },
-        { "0", 24.0f },        { "-12", 24.0f },    { "999999999999", 96.0f }, { "", 70.0f },        { "xyz", 70.0f },
-        { "H3", 70.0f },       { "C#", 70.0f },     { "A3 dB", 70.0f },       { "C##4", 70.0f },     { "1e3", 70.0f },
-        { "57abc", 70.0f },    { "-", 70.0f },      { ".", 70.0f },           { "A 3", 70.0f },      { "\u00c13", 70.0f },
+        { "A3", 57.0f },    { "a3", 57.0f },   { "c#4", 61.0f }, { "C#4", 61.0f },   { "Db2", 37.0f },          { "DB2", 37.0f },
+        { "B#3", 60.0f },   { "Cb4", 59.0f },  { "C4", 60.0f },  { "  G5 ", 79.0f }, { "C\u266F4", 61.0f },     { "E\u266D3", 51.0f },
+        { "C7", 96.0f },    { "C1", 24.0f },   { "C8", 96.0f },  { "C-1", 24.0f },   { "57", 57.0f },           { "+57", 57.0f },
+        { "57.4", 57.0f },  { "57.5", 58.0f }, { "0", 24.0f },   { "-12", 24.0f },   { "999999999999", 96.0f }, { "", 70.0f },
+        { "xyz", 70.0f },   { "H3", 70.0f },   { "C#", 70.0f },  { "A3 dB", 70.0f }, { "C##4", 70.0f },         { "1e3", 70.0f },
+        { "57abc", 70.0f }, { "-", 70.0f },    { ".", 70.0f },   { "A 3", 70.0f },   { "\u00c13", 70.0f },
     };
 
     for (const auto& c : cases)

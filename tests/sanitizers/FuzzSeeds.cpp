@@ -134,8 +134,8 @@ int main (int argc, char* argv[])
                                   set (p, ParamIDs::output, -6.5f);
                                   p.setEditorSize ({ 1200, 800 });
                               }));
-    const char* const oddSizes[] = { "99999x1",  "0x0", "-1200x800",  "1200x99999999999999999999", "1e3x8e2", "nanxinf",
-                                     "1200",     "x",   "1200x800x3", "\xef\xbc\x91\xef\xbc\x92x800", "" };
+    const char* const oddSizes[] = { "99999x1", "0x0", "-1200x800",  "1200x99999999999999999999",    "1e3x8e2", "nanxinf",
+                                     "1200",    "x",   "1200x800x3", "\xef\xbc\x91\xef\xbc\x92x800", "" };
     for (int i = 0; i < (int) std::size (oddSizes); ++i)
         write ("editor-size-odd-" + juce::String (i),
                envelope (text.replace ("<PARAMETERS>", "<PARAMETERS editorSize=\"" + juce::String::fromUTF8 (oddSizes[i]) + "\">")));

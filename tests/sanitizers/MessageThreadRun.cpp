@@ -21,30 +21,30 @@
 
 namespace
 {
-struct Counts
-{
-    std::atomic<int> handled { 0 }, bytesRead { 0 }, ticks { 0 }, wrongPayloads { 0 };
-};
-
-struct Ticker final : juce::Timer
-{
-    explicit Ticker (Counts& c) : counts (c) {}
-    void timerCallback() override { ++counts.ticks; }
-    Counts& counts;
-};
-
-bool waitFor (const std::function<bool()>& done, int timeoutMs)
-{
-    for (auto waited = 0; waited < timeoutMs; waited += 5)
+    struct Counts
     {
-        if (done())
-            return true;
+        std::atomic<int> handled { 0 }, bytesRead { 0 }, ticks { 0 }, wrongPayloads { 0 };
+    };
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    struct Ticker final : juce::Timer
+    {
+        explicit Ticker (Counts& c) : counts (c) {}
+        void timerCallback() override { ++counts.ticks; }
+        Counts& counts;
+    };
+
+    bool waitFor (const std::function<bool()>& done, int timeoutMs)
+    {
+        for (auto waited = 0; waited < timeoutMs; waited += 5)
+        {
+            if (done())
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        return done();
     }
-
-    return done();
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -156,15 +156,20 @@ int main (int argc, char* argv[])
 
         if (! delivered || counts.bytesRead != written)
         {
-            std::cerr << "round " << round << ": handled " << counts.handled << " of " << posted << " messages, read "
-                      << counts.bytesRead << " of " << written << " bytes, " << counts.ticks << " timer ticks\n";
+            std::cerr << "round " << round << ": handled " << counts.handled << " of " << posted << " messages, read " << counts.bytesRead
+                      << " of " << written << " bytes, " << counts.ticks << " timer ticks\n";
             return 1;
         }
     }
 
     // The timer is stopped on the message thread before the ticker goes out of scope.
     juce::WaitableEvent stopped;
-    juce::MessageManager::callAsync ([&] { ticker.stopTimer(); stopped.signal(); });
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            ticker.stopTimer();
+            stopped.signal();
+        });
 
     if (! stopped.wait (10000) || counts.wrongPayloads != 0)
     {
@@ -172,8 +177,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    std::cout << rounds << " rounds: " << counts.handled << " messages handled, " << counts.bytesRead
-              << " bytes read from a pipe, " << counts.ticks << " timer ticks, the host took the thread over "
-              << rounds / 2 << " times\n";
+    std::cout << rounds << " rounds: " << counts.handled << " messages handled, " << counts.bytesRead << " bytes read from a pipe, "
+              << counts.ticks << " timer ticks, the host took the thread over " << rounds / 2 << " times\n";
     return 0;
 }

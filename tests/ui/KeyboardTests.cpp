@@ -165,13 +165,20 @@ TEST_F (KeyboardTest, AKeyThatChangesNothingSendsNothing)
         float at;
     };
     const Case cases[] = {
-        { "chord", key (K::upKey), "chord", 0.0f },          { "chord", key (K::downKey), "chord", 6.0f },
-        { "display", key (K::rightKey), "note", 96.0f },     { "display", key (K::leftKey), "note", 24.0f },
-        { "display", key (K::downKey), "fine", -50.0f },     { "display", key (K::homeKey), "note", 57.0f },
-        { "note", key (K::upKey), "note", 96.0f },           { "note", key (K::endKey), "note", 96.0f },
-        { "note", key (K::deleteKey), "note", 57.0f },       { "fine", key (K::pageDownKey), "fine", -50.0f },
-        { "feedback", key (K::pageUpKey), "feedback", 99.0f }, { "lfoRate", key (K::homeKey), "lfoRate", 0.02f },
-        { "output", key (K::upKey, shift), "output", 12.0f }, { "mix", key (K::backspaceKey), "mix", 60.0f },
+        { "chord", key (K::upKey), "chord", 0.0f },
+        { "chord", key (K::downKey), "chord", 6.0f },
+        { "display", key (K::rightKey), "note", 96.0f },
+        { "display", key (K::leftKey), "note", 24.0f },
+        { "display", key (K::downKey), "fine", -50.0f },
+        { "display", key (K::homeKey), "note", 57.0f },
+        { "note", key (K::upKey), "note", 96.0f },
+        { "note", key (K::endKey), "note", 96.0f },
+        { "note", key (K::deleteKey), "note", 57.0f },
+        { "fine", key (K::pageDownKey), "fine", -50.0f },
+        { "feedback", key (K::pageUpKey), "feedback", 99.0f },
+        { "lfoRate", key (K::homeKey), "lfoRate", 0.02f },
+        { "output", key (K::upKey, shift), "output", 12.0f },
+        { "mix", key (K::backspaceKey), "mix", 60.0f },
     };
 
     for (const auto& c : cases)
@@ -202,8 +209,8 @@ TEST_F (KeyboardTest, KeysAndTheMouseOnOneParameterShareOneGesture)
     auto mouse = [] (juce::Component& c, float dx)
     {
         const auto centre = c.getLocalBounds().getCentre().toFloat();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre.translated (dx, -dx), {}, 1.0f, 0.0f, 0.0f,
-                                 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, dx != 0.0f);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre.translated (dx, -dx), {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &c, &c, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, dx != 0.0f);
     };
 
     struct Case

@@ -365,7 +365,8 @@ int main()
 
     // The Note knob's value box (first cell): a click opens it, and a note typed by name sets it.
     const auto noteBox = onScreen (170 + 37, 455 + 93 - 8);
-    script.pointer ([&] { return splitWords ("mousemove " + n (noteBox.x) + " " + n (noteBox.y) + " sleep 0.1 click 1 sleep 0.3 key shift+d b 2"); });
+    script.pointer (
+        [&] { return splitWords ("mousemove " + n (noteBox.x) + " " + n (noteBox.y) + " sleep 0.1 click 1 sleep 0.3 key shift+d b 2"); });
     script.pointer ([&] { return splitWords ("key Return"); });
     script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 37; },
                    [&] { return "\"Db2\" typed into the Note box sets note 37 (host sees " + juce::String (hostValue ("note")) + ")"; });
@@ -385,8 +386,11 @@ int main()
             return true;
         });
     script.pointer ([&] { return splitWords ("mousemove " + n (knob.x) + " " + n (knob.y) + " sleep 0.1 click 3"); });
-    script.expect ([&, underMenu] { return desktop->grab ({ besideMenu.x, besideMenu.y, 1, 1 }).getPixelAt (0, 0) != *underMenu; },
-                   [&] { return juce::String ("a right-click on a knob opens a menu at the pointer"); });
+    script.expect (
+        [&, underMenu] {
+            return desktop->grab ({ besideMenu.x, besideMenu.y, 1, 1 }).getPixelAt (0, 0) != *underMenu;
+        },
+        [&] { return juce::String ("a right-click on a knob opens a menu at the pointer"); });
     script.expect ([&] { return host.events.empty(); }, [&] { return "opening the menu sends the host nothing (" + host.summary() + ")"; });
     script.pointer ([&] { return splitWords ("mousemove " + n (besideMenu.x) + " " + n (besideMenu.y) + " sleep 0.2 click 1"); });
     script.expect ([&] { return juce::roundToInt (hostValue ("feedback")) == 85 && gestures ("Feedback") == std::make_tuple (1, 1, 1); },
@@ -461,7 +465,8 @@ int main()
     {
         restored.instance->setStateInformation (state.getData(), (int) state.getSize());
         const auto size = sizeOfNewEditor (*restored.instance);
-        check (size == juce::Point<int> (1600, 1000), "an instance the state is restored into opens at 1600 x 1000 (got " + size.toString() + ")");
+        check (size == juce::Point<int> (1600, 1000),
+               "an instance the state is restored into opens at 1600 x 1000 (got " + size.toString() + ")");
     }
     else
         check (false, "a second instance loads: " + error);
