@@ -28,6 +28,12 @@ namespace
         float value (const juce::String& id) { return plainValues::get (processor.apvts, id); }
         void set (const juce::String& id, float v) { plainValues::set (processor.apvts, id, v); }
 
+        void setDefaults()
+        {
+            for (const auto& p : ParameterSpec::parameters)
+                set (juce::String (p.id.data()), p.defaultValue);
+        }
+
         // Presses a key `repeats` times (a held key's repeats), releases it, and lets the time a
         // control waits after a release pass.
         static bool press (juce::Component& c, const juce::KeyPress& key, int repeats = 1)
@@ -94,8 +100,7 @@ TEST_F (KeyboardTest, EachKeyIsOneGestureOnItsParameter)
 
     for (const auto& c : cases)
     {
-        for (const auto& p : ParameterSpec::parameters)
-            set (juce::String (p.id.data()), p.defaultValue);
+        setDefaults();
         if (c.from != nullptr)
             set (c.from, c.fromValue);
         host.clear();
@@ -183,8 +188,7 @@ TEST_F (KeyboardTest, AKeyThatChangesNothingSendsNothing)
 
     for (const auto& c : cases)
     {
-        for (const auto& p : ParameterSpec::parameters)
-            set (juce::String (p.id.data()), p.defaultValue);
+        setDefaults();
         set (c.parameter, c.at);
         host.clear();
 
@@ -230,8 +234,7 @@ TEST_F (KeyboardTest, KeysAndTheMouseOnOneParameterShareOneGesture)
 
     for (const auto& c : cases)
     {
-        for (const auto& p : ParameterSpec::parameters)
-            set (juce::String (p.id.data()), p.defaultValue);
+        setDefaults();
         auto& control = part (c.control);
         const auto before = value (c.parameter);
         host.clear();
