@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/WholeNumber.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -35,25 +37,11 @@ namespace EditorSize
     // (a saved state comes from outside and is never trusted).
     constexpr std::optional<Size> parse (std::string_view text) noexcept
     {
-        auto number = [] (std::string_view digits) -> std::optional<int>
-        {
-            if (digits.empty())
-                return {};
-            int n = 0;
-            for (auto c : digits)
-            {
-                if (c < '0' || c > '9')
-                    return {};
-                n = std::min (n * 10 + (c - '0'), 1000000); // far beyond any screen; cannot overflow
-            }
-            return n;
-        };
-
         const auto x = text.find ('x');
         if (x == std::string_view::npos)
             return {};
 
-        const auto width = number (text.substr (0, x)), height = number (text.substr (x + 1));
+        const auto width = parseWholeNumber (text.substr (0, x)), height = parseWholeNumber (text.substr (x + 1));
         if (! width || ! height)
             return {};
 

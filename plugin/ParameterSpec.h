@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CombEngine.h"
+#include "plugin/WholeNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -93,21 +94,6 @@ namespace ParameterSpec
         while (! text.empty() && isSpace (text.back()))
             text.remove_suffix (1);
 
-        // Digits as a whole number, saturating far beyond any note so that long text cannot overflow.
-        auto wholeNumber = [&] (std::string_view digits) -> std::optional<int>
-        {
-            if (digits.empty())
-                return {};
-            int n = 0;
-            for (auto c : digits)
-            {
-                if (! isDigit (c))
-                    return {};
-                n = std::min (n * 10 + (c - '0'), 1000000);
-            }
-            return n;
-        };
-
         if (text.empty())
             return {};
 
@@ -118,7 +104,7 @@ namespace ParameterSpec
                 text.remove_prefix (1);
 
             const auto point = text.find ('.');
-            const auto whole = wholeNumber (text.substr (0, point));
+            const auto whole = parseWholeNumber (text.substr (0, point));
             if (! whole)
                 return {};
 
@@ -127,7 +113,7 @@ namespace ParameterSpec
             {
                 // Rounded to the nearest note, halves away from zero.
                 const auto fraction = text.substr (point + 1);
-                if (! fraction.empty() && ! wholeNumber (fraction))
+                if (! fraction.empty() && ! parseWholeNumber (fraction))
                     return {};
                 if (! fraction.empty() && fraction.front() >= '5')
                     ++n;
@@ -164,7 +150,7 @@ namespace ParameterSpec
         if (negativeOctave)
             text.remove_prefix (1);
 
-        const auto octave = wholeNumber (text);
+        const auto octave = parseWholeNumber (text);
         if (! octave || *octave > 1000)
             return {};
 

@@ -62,7 +62,6 @@ int main (int argc, char* argv[])
     {
         // Odd rounds: the host attaches its run loop for a while (as when an editor opens), pumps
         // the queue itself, then lets go, and the plug-in's thread takes over again.
-        std::atomic<bool> hostDone { false };
         std::thread hostLoop;
 
         if (round % 2 == 1)
@@ -76,8 +75,6 @@ int main (int argc, char* argv[])
                         host.processPendingEvents();
                         std::this_thread::sleep_for (std::chrono::milliseconds (1));
                     }
-
-                    hostDone = true;
                 });
 
         juce::MessageManager::callAsync ([&ticker] { ticker.startTimer (2); });
