@@ -356,17 +356,21 @@ namespace
 // host show it; with no host menu, or an empty one, the plug-in's own small menu opens instead.
 TEST_F (AccessTest, ARightClickOpensTheHostsMenuForTheParameterOrOurOwn)
 {
+    // Through the window, as the windowing system delivers a click: the press focuses what was
+    // clicked (a popup menu stays open only while something of the plug-in's has the focus), and the
+    // release comes at once, before the menu could take it for a choice.
     auto rightClick = [this] (juce::Component& c)
     {
-        const auto at = c.getLocalBounds().getCentre().toFloat();
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                  juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                  juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
-        c.mouseDown (e);
-        c.mouseDrag (e.withNewPosition (at.translated (30.0f, -30.0f))); // the rest of the click is the menu's
-        c.mouseUp (e);
+        auto* peer = editor->getPeer();
+        const auto at = peer->globalToLocal (c.localPointToGlobal (c.getLocalBounds().getCentre().toFloat()));
+        const auto now = juce::Time::currentTimeMillis();
+        for (const auto buttons : { juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::noModifiers })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (buttons),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
         runMessageLoopFor (50);
     };
+    const auto menuOpens = [] { return runMessageLoopUntil ([] { return openMenus().size() == 1; }, 5000); };
+    const auto menusClose = [] { return runMessageLoopUntil ([] { return openMenus().empty(); }, 5000); };
 
     const std::pair<const char*, const char*> controls[] = {
         { "note", "note" }, { "display", "note" }, { "chord", "chord" }, { "feedback", "feedback" }, { "output", "output" },
@@ -405,30 +409,31 @@ TEST_F (AccessTest, ARightClickOpensTheHostsMenuForTheParameterOrOurOwn)
         host.clear();
         rightClick (part ("feedback"));
         EXPECT_TRUE (hostMenus.shownAt.empty()) << what;
+        ASSERT_TRUE (menuOpens()) << what;
         auto menus = openMenus();
-        ASSERT_EQ (menus.size(), 1u) << what;
         ASSERT_EQ (menus[0].size(), 2u) << what;
         EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: 85 %")) << what;
         EXPECT_EQ (menus[0][1]->getTitle(), juce::String::fromUTF8 ("Escribir un valor\xe2\x80\xa6")) << what;
         EXPECT_EQ (host.summary(), "") << what << ": opening the menu changes nothing";
 
         menus[0][0]->getActions().invoke (juce::AccessibilityActionType::press);
-        runMessageLoopFor (50);
-        EXPECT_EQ (value (ParamIDs::feedback), 85.0f) << what;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return std::abs (value (ParamIDs::feedback) - 85.0f) < 1.0e-3f; }, 5000)) << what;
         EXPECT_EQ (host.summary(), "Feedback: begin value end") << what;
-        EXPECT_TRUE (openMenus().empty()) << what;
+        EXPECT_TRUE (menusClose()) << what;
 
         rightClick (part ("note"));
+        ASSERT_TRUE (menuOpens()) << what;
         menus = openMenus();
-        ASSERT_EQ (menus.size(), 1u) << what;
         ASSERT_EQ (menus[0].size(), 2u) << what;
         EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: A3")) << what;
         menus[0][1]->getActions().invoke (juce::AccessibilityActionType::press);
-        runMessageLoopFor (50);
-        auto* box = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        const auto typingBox = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()); };
+        runMessageLoopUntil ([&] { return typingBox() != nullptr; }, 5000);
+        auto* box = typingBox();
         ASSERT_NE (box, nullptr) << what << ": typing goes to the Note knob's value box";
         EXPECT_TRUE (part ("note").isParentOf (box)) << what;
         EXPECT_EQ (box->getText(), "A3") << what;
+        EXPECT_TRUE (menusClose()) << what;
 
         // Typed and entered there, a note's name sets the note.
         box->setText ("Db2");
@@ -441,19 +446,18 @@ TEST_F (AccessTest, ARightClickOpensTheHostsMenuForTheParameterOrOurOwn)
 
         // On the display, the same for the note; on the chord selector, only the default.
         rightClick (part ("display"));
-        menus = openMenus();
-        ASSERT_EQ (menus.size(), 1u) << what;
-        EXPECT_EQ (menus[0].size(), 2u) << what;
+        ASSERT_TRUE (menuOpens()) << what;
+        EXPECT_EQ (openMenus()[0].size(), 2u) << what;
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoopFor (50);
+        EXPECT_TRUE (menusClose()) << what;
 
         rightClick (part ("chord"));
+        ASSERT_TRUE (menuOpens()) << what;
         menus = openMenus();
-        ASSERT_EQ (menus.size(), 1u) << what;
         ASSERT_EQ (menus[0].size(), 1u) << what;
         EXPECT_EQ (menus[0][0]->getTitle(), juce::String::fromUTF8 ("Valor por defecto: UNISONO")) << what;
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoopFor (50);
+        EXPECT_TRUE (menusClose()) << what;
     }
     editor->setHostContext (nullptr);
 }

@@ -27,3 +27,20 @@ inline void runMessageLoopFor (int ms)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// Runs the message loop until `done` holds or `timeoutMs` has passed; says whether it holds. For
+// what arrives through posted messages and the windowing system, whose timing a loaded machine
+// stretches.
+template <typename Predicate>
+bool runMessageLoopUntil (Predicate done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return done();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
