@@ -10,10 +10,19 @@
 # Given several bundles (an older build's beside the current one, say), measures each in turn in
 # the same run.
 #
-#   bench/idle.sh [BUILD_DIR] [BUNDLE...] [-- SECONDS]
+#   bench/idle.sh [--max-switches N] [BUILD_DIR] [BUNDLE...] [-- SECONDS]
+#
+# With --max-switches N it also fails when a bundle, never opened, wakes its host more than N times
+# a second (context switches of the whole host process): CI holds every Linux bundle to 20.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+max_switches=""
+if [[ "${1:-}" == "--max-switches" ]]; then
+    [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "idle.sh: --max-switches needs a whole number" >&2; exit 2; }
+    max_switches=$2
+    shift 2
+fi
 build="${1:-build}"
 shift || true
 host="$build/bench/vorl_idle_host"
@@ -46,9 +55,20 @@ for bundle in "${bundles[@]}"; do
     fi
 done
 
+status=0
 for bundle in "${bundles[@]}"; do
     module="$bundle/Contents/x86_64-linux/$(basename "$bundle" .vst3).so"
     echo "== $bundle"
-    echo "never opened:  $("$host" "$module" "$seconds")"
+    never=$("$host" "$module" "$seconds")
+    echo "never opened:  $never"
+    if [[ -n "$max_switches" ]]; then
+        rate=$(sed -n 's/.*switches_per_second=\([0-9.]*\).*/\1/p' <<< "$never")
+        [[ -n "$rate" ]] || { echo "idle.sh: vorl_idle_host reported no switches_per_second" >&2; exit 1; }
+        if awk -v rate="$rate" -v max="$max_switches" 'BEGIN { exit !(rate > max) }'; then
+            echo "idle.sh: $bundle wakes its host $rate times a second with nothing to do, more than $max_switches" >&2
+            status=1
+        fi
+    fi
     echo "after closing: $(xvfb-run -a -s "-screen 0 1700x1100x24" "$after" "$bundle" "$seconds")"
 done
+exit $status

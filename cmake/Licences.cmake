@@ -318,7 +318,7 @@ set (vorl_ijg_notice "This software is based in part on the work of the Independ
 get_filename_component (vorl_juce_root "${JUCE_MODULES_DIR}" DIRECTORY)
 get_filename_component (vorl_juce_folder "${vorl_juce_root}" NAME)
 
-# Our changes to the framework: the patches scripts/juce-patches.sh applied to this copy of it
+# Our changes to the framework: the patches the build applied to this copy of it (cmake/JucePatches.cmake)
 # (cmake/juce-patches/), which it lists in the copy's .vorl-patches. README.txt names them.
 set (vorl_juce_patches)
 if (EXISTS "${vorl_juce_root}/.vorl-patches")

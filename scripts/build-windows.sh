@@ -8,9 +8,9 @@
 #   tools/vorl/vorl.exe           the command-line host
 #   tests/vorl_host_tests.exe     the host-level tests (run under Wine by scripts/test-windows.sh)
 #   tools/vorl_windows_probe.exe  what Windows answers the editor (docs/platforms.md)
-# The framework is Debian's, with our patches for its version (cmake/juce-patches/7.0.5/) applied
-# to a copy of its modules in the build tree, which a copy of its CMake package points at; the
-# installed package itself is left as it is, and so is every other build on it.
+# The framework is Debian's, with our patches for its version (cmake/juce-patches/7.0.5/), in a
+# copy the build makes of it (cmake/Juce.cmake, VORL_JUCE=debian); the installed package itself is
+# left as it is.
 # The libraries the framework and the state reader need that Debian ships for Linux only (libpng,
 # libjpeg-turbo, expat) are built for Windows from Debian's own source packages; zlib comes built
 # for Windows from Debian (libz-mingw-w64-dev) and GoogleTest from Debian's source (googletest).
@@ -23,7 +23,6 @@ root=$PWD
 
 bash scripts/deps.sh windows
 source scripts/pinned.sh
-source scripts/juce-patches.sh
 # The framework and zlib come as Debian packages: exactly the pinned ones.
 check_pinned_package juce-modules-source
 check_pinned_package libz-mingw-w64-dev
@@ -35,29 +34,6 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 prefix=$build/deps
 sources=$build/sources
 jobs=$(nproc)
-
-juce_config=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$' | head -n 1)")
-if [ ! -f "$juce_config/JUCEConfig.cmake" ]; then
-    echo "build-windows: Debian's JUCE CMake package was not found (juce-modules-source)" >&2
-    exit 1
-fi
-
-# The patched copy, made again whenever the pinned package or the patches change.
-juce_version=$(basename "$juce_config" | sed 's/^JUCE-//')
-juce_modules=$(sed -n 's/^set(JUCE_MODULES_DIR "\([^"]*\)".*/\1/p' "$juce_config/JUCEConfig.cmake")
-[ -d "$juce_modules" ] || { echo "build-windows: Debian's JUCE CMake package names no modules folder" >&2; exit 1; }
-patched=$build/JUCE-$juce_version
-stamp="juce-modules-source $(pinned_version juce-modules-source), patches $(juce_patches_digest "$juce_version")"
-if [ ! -f "$patched/cmake/JUCEConfig.cmake" ] || [ "$(cat "$patched/.juce-source" 2> /dev/null)" != "$stamp" ]; then
-    rm -rf "$patched"
-    mkdir -p "$patched"
-    cp -r "$juce_modules" "$patched/modules"
-    apply_juce_patches "$patched" "$juce_version"
-    cp -r "$juce_config" "$patched/cmake"
-    sed -i "s|$juce_modules|$patched/modules|g" "$patched/cmake/JUCEConfig.cmake"
-    echo "$stamp" > "$patched/.juce-source"
-fi
-juce_config=$patched/cmake
 
 # One library built for Windows from a Debian source package and installed into $prefix, once per
 # pinned version.
@@ -94,7 +70,7 @@ expat_source=$(bash scripts/expat-source.sh "$sources")
 
 echo "build-windows: configuring $build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DVORL_WINDOWS_PREFIX="$prefix" -DJUCE_DIR="$juce_config" \
+    -DVORL_WINDOWS_PREFIX="$prefix" -DVORL_JUCE=debian \
     -DFETCHCONTENT_SOURCE_DIR_EXPAT="$expat_source" \
     "-DVORL_WINDOWS_LICENCES=libpng=$png_source/LICENSE;libjpeg-turbo=$jpeg_source/LICENSE.md;libjpeg-IJG=$jpeg_source/README.ijg" \
     -DVORL_BUILD_TOOLS=ON -DVORL_BUILD_TESTS=ON -DVORL_BUILD_BENCH=OFF -DVORL_VERSION="${VORL_VERSION:-}" \

@@ -51,7 +51,7 @@ if [ -n "$juce" ]; then
     echo "  libjpeg   $(juce_header_value "$modules/juce_graphics/image_formats/jpglib/jversion.h" JVERSION)"
     echo "  HarfBuzz  $(juce_header_value "$modules/juce_graphics/fonts/harfbuzz/hb-version.h" HB_VERSION_STRING)"
 fi
-# Our changes to the framework (cmake/juce-patches/, scripts/juce-patches.sh), as each build tree's
+# Our changes to the framework (cmake/juce-patches/, applied by cmake/JucePatches.cmake), as each build tree's
 # copy of it lists those applied to it: in the order applied, each with its sha256.
 echo
 echo "JUCE patches (cmake/juce-patches/, in the order applied):"

@@ -6,18 +6,17 @@
 #   vantrel-vorl-VERSION-win64.zip            the Windows module for copying by hand
 #   vantrel-vorl-VERSION-buildinfo.txt        the versions of every tool and input they were made with
 #   SHA256SUMS
-# The Linux files hold the JUCE 8 build with the C++ runtime and expat linked in
-# (VORL_PORTABLE=1 scripts/build-juce8.sh, in build-release or VORL_RELEASE_BUILD_DIR; it differs
-# from the tests' JUCE 8 build only in how the module is linked, so ccache has compiled nearly all
-# of it already), the Windows files the MinGW-w64 build the Windows tests use (build-windows, or
+# The Linux files hold the build the tests prove and install.sh installs (scripts/build.sh: JUCE
+# 8.0.12 with our patches, the C++ runtime and expat linked in; build/, or VORL_BUILD_DIR), the
+# Windows files the MinGW-w64 build the Windows tests use (build-windows, or
 # VORL_WINDOWS_BUILD_DIR). Files are the same bytes wherever and whenever they are made from one
 # commit: times come from SOURCE_DATE_EPOCH, the commit's time when it is unset.
 #
-# Usage: bash scripts/package.sh [--allow-dirty] [--juce TARBALL] [--version X.Y.Z --dist DIR]
+# Usage: bash scripts/package.sh [--allow-dirty] [--version X.Y.Z --dist DIR]
 #   --allow-dirty    package a tree with uncommitted changes (the files then match no commit)
-#   --juce TARBALL   the JUCE 8 release (default ../shared/vendor/JUCE-8.0.12.tar.gz)
 #   --version X.Y.Z  for the upgrade tests: package this tree as another version, built in trees of
-#                    its own (build-release-X.Y.Z, build-windows-X.Y.Z), into --dist DIR
+#                    its own (build-X.Y.Z, build-windows-X.Y.Z), into --dist DIR
+# VORL_JUCE_ARCHIVE names JUCE 8.0.12's release archive (scripts/juce.sh).
 # dist/ is replaced only once every file is made and checked; on any failure it is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,13 +25,11 @@ root=$PWD
 fail() { echo "package: $*" >&2; exit 1; }
 
 allow_dirty=0
-tarball=../shared/vendor/JUCE-8.0.12.tar.gz
 test_version=""
 dist_dir=dist
 while [ $# -gt 0 ]; do
     case "$1" in
         --allow-dirty) allow_dirty=1 ;;
-        --juce) [ $# -ge 2 ] || fail "--juce needs a tarball"; tarball=$2; shift ;;
         --version) [ $# -ge 2 ] || fail "--version needs X.Y.Z"; test_version=$2; shift ;;
         --dist) [ $# -ge 2 ] || fail "--dist needs a folder"; dist_dir=$2; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -45,9 +42,6 @@ if [ -n "$test_version" ]; then
     [[ $test_version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version takes X.Y.Z, not '$test_version'"
     [ "$dist_dir" != dist ] || fail "--version needs --dist DIR: dist/ holds the release only"
 fi
-[ -f "$tarball" ] || fail "no JUCE 8 tarball at $tarball (--juce TARBALL)"
-source scripts/pinned.sh
-check_pinned_tarball JUCE "$tarball" || exit 1
 git rev-parse --is-inside-work-tree > /dev/null 2>&1 || fail "$root is not a git checkout: the packages need a commit"
 if [ -n "$(git status --porcelain)" ]; then
     if [ $allow_dirty -eq 0 ]; then
@@ -70,11 +64,11 @@ export LC_ALL=C.UTF-8
 unset LANGUAGE
 version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version found in CMakeLists.txt"
-linux_build=${VORL_RELEASE_BUILD_DIR:-build-release}
+linux_build=${VORL_BUILD_DIR:-build}
 windows_build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
 if [ -n "$test_version" ]; then
     version=$test_version
-    linux_build=build-release-$version
+    linux_build=build-$version
     windows_build=build-windows-$version
     # The installer holds the module and documents only: no need for the tool and tests.
     export VORL_VERSION=$version VORL_WINDOWS_TARGETS=VantrelVorl_VST3 VORL_WINDOWS_BUILD_DIR=$windows_build
@@ -82,7 +76,7 @@ fi
 echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
 bundle_name="Vantrel Vorl.vst3"
 
-VORL_PORTABLE=1 VORL_JUCE8_BUILD_DIR=$linux_build bash scripts/build-juce8.sh "$tarball" VantrelVorl_VST3 vorl vorl_presets \
+VORL_BUILD_DIR=$linux_build bash scripts/build.sh VantrelVorl_VST3 vorl vorl_presets \
     || fail "the Linux build failed"
 # The factory presets are made by the Linux build's plug-in (a cross build cannot run its own);
 # every package takes the same files.

@@ -2,18 +2,21 @@
 # Builds the plug-in's code with clang's sanitizers and runs the programs made for them:
 #   address   the state fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer
 #   thread    audio, host and editor threads at once under ThreadSanitizer; then the plug-in's own
-#             Linux message thread of the release's JUCE (patched, unpacked into build-juce8 as
-#             scripts/build-juce8.sh does) with everything that wakes it, in build-thread-juce8
+#             Linux message thread of the release's JUCE (8.0.12 with our patches, unpacked and
+#             patched by its own build as cmake/Juce.cmake does) with everything that wakes it, in
+#             build-thread-juce8
 #   realtime  processing under RealtimeSanitizer, with processBlock marked nonblocking (clang >= 20)
 # Usage: bash scripts/sanitizers.sh [address] [thread] [realtime]   (all three when none is named)
-# VORL_FUZZ_SECONDS sets the fuzzing time (default 60). Build trees: build-address, build-thread,
-# build-realtime. VORL_JUCE8_TARBALL names the release's JUCE (default
-# ../shared/vendor/JUCE-8.0.12.tar.gz).
+# The plug-in's sanitizer trees build against the framework of the Windows build, Debian's JUCE
+# 7.0.5 in a patched copy (cmake/Juce.cmake, VORL_JUCE=debian), as they always have; the message
+# thread's run needs the release's. VORL_FUZZ_SECONDS sets the fuzzing time (default 60). Build
+# trees: build-address, build-thread, build-realtime. Every run is limited in time
+# (VORL_RUN_TIMEOUT, default 600 s a run): one that hangs fails the step instead of holding it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-source scripts/juce-patches.sh
+source scripts/juce.sh
 
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(address thread realtime)
@@ -49,6 +52,8 @@ else
 fi
 
 jobs=$(nproc)
+# A run that hangs is killed (first TERM, then KILL 10 s later) and fails the step.
+limit() { timeout -k 10 "${VORL_RUN_TIMEOUT:-600}" "$@"; }
 
 build() {
     local kind=$1; shift
@@ -57,7 +62,7 @@ build() {
     echo "== $kind: building $* with $cxx"
     mkdir -p "$dir"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DVORL_SANITIZER="$kind" -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$log" 2>&1 \
+        -DVORL_SANITIZER="$kind" -DVORL_JUCE=debian -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$log" 2>&1 \
         || { tail -n 30 "$log"; return 1; }
     cmake --build "$dir" --target "$@" -j"$jobs" >> "$log" 2>&1 || { grep -E "error" "$log" | head -n 30; return 1; }
 }
@@ -67,12 +72,12 @@ for kind in "${kinds[@]}"; do
         address)
             build address vorl_state_fuzzer vorl_fuzz_seeds
             rm -rf build-address/corpus
-            build-address/tests/sanitizers/vorl_fuzz_seeds build-address/corpus
+            limit build-address/tests/sanitizers/vorl_fuzz_seeds build-address/corpus
             echo "== address: fuzzing the saved state for ${VORL_FUZZ_SECONDS:-60} s"
             # -timeout: an input that takes 5 s is a finding (a hang), not a slow case to wait out.
             symbolizer=$(command -v llvm-symbolizer-$version || command -v llvm-symbolizer || true)
             ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_SYMBOLIZER_PATH="$symbolizer" \
-                build-address/tests/sanitizers/vorl_state_fuzzer build-address/corpus \
+                limit build-address/tests/sanitizers/vorl_state_fuzzer build-address/corpus \
                 -max_total_time="${VORL_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=5 -rss_limit_mb=4096 \
                 -artifact_prefix=build-address/ \
                 -print_final_stats=1 > build-address/fuzz.log 2>&1 || { tail -n 60 build-address/fuzz.log; exit 1; }
@@ -81,13 +86,13 @@ for kind in "${kinds[@]}"; do
         thread)
             build thread vorl_concurrency_run
             echo "== thread: audio, host and editor threads under ThreadSanitizer"
-            TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" build-thread/tests/sanitizers/vorl_concurrency_run 4
+            TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" limit build-thread/tests/sanitizers/vorl_concurrency_run 4
             echo "== thread: the plug-in's message thread (JUCE 8, patched) under ThreadSanitizer"
-            juce8=$(unpack_patched_juce "${VORL_JUCE8_TARBALL:-../shared/vendor/JUCE-8.0.12.tar.gz}" build-juce8)
+            mapfile -t juce < <(vorl_juce_options release)
             dir=build-thread-juce8
             mkdir -p "$dir"
             cmake -S tests/sanitizers/message-thread -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
-                -DCMAKE_CXX_COMPILER="$cxx" -DVORL_JUCE_DIR="$juce8" > "$dir/build.log" 2>&1 \
+                -DCMAKE_CXX_COMPILER="$cxx" "${juce[@]}" > "$dir/build.log" 2>&1 \
                 || { tail -n 30 "$dir/build.log"; exit 1; }
             cmake --build "$dir" --target vorl_message_thread_run -j"$jobs" >> "$dir/build.log" 2>&1 \
                 || { grep -E "error" "$dir/build.log" | head -n 30; exit 1; }
@@ -95,7 +100,7 @@ for kind in "${kinds[@]}"; do
             display=()
             [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run > /dev/null || display=(xvfb-run -a)
             TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-                "${display[@]}" "$dir"/vorl_message_thread_run_artefacts/RelWithDebInfo/vorl_message_thread_run 6
+                limit "${display[@]}" "$dir"/vorl_message_thread_run_artefacts/RelWithDebInfo/vorl_message_thread_run 6
             ;;
         realtime)
             if [ "$version" -lt 20 ]; then
@@ -104,7 +109,7 @@ for kind in "${kinds[@]}"; do
             fi
             build realtime vorl_realtime_run
             echo "== realtime: processBlock under RealtimeSanitizer"
-            build-realtime/tests/sanitizers/vorl_realtime_run
+            limit build-realtime/tests/sanitizers/vorl_realtime_run
             ;;
         *)
             echo "unknown sanitizer '$kind' (address, thread or realtime)" >&2

@@ -20,7 +20,7 @@ echo "== $(clang++ --version | head -n 1), libc++ $(echo '#include <version>' | 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
     -DCMAKE_SHARED_LINKER_FLAGS=-stdlib=libc++ -DCMAKE_MODULE_LINKER_FLAGS=-stdlib=libc++ \
-    -DVORL_BUILD_TOOLS=OFF -DVORL_BUILD_BENCH=OFF -DVORL_BUILD_TESTS=ON > "$build_dir/configure.log" 2>&1 \
+    -DVORL_JUCE=debian -DVORL_BUILD_TOOLS=OFF -DVORL_BUILD_BENCH=OFF -DVORL_BUILD_TESTS=ON > "$build_dir/configure.log" 2>&1 \
     || { tail -n 30 "$build_dir/configure.log"; exit 1; }
 if ! grep -q '^CMAKE_CXX_COMPILER:FILEPATH=.*clang++' "$build_dir/CMakeCache.txt"; then
     echo "test-libcxx: $build_dir was configured with another compiler; remove it and run again" >&2

@@ -24,8 +24,8 @@
 #            holds the presets in VST3 Presets/Vantrel/Vantrel Vorl
 #   licences each package's licence texts and the .deb's copyright file match what its binaries
 #            link and the source trees (tests/package/check-licences.py)
-# Needs root (or sudo) for apt, the Linux build the packages came from (build-release, or
-# VORL_RELEASE_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
+# Needs root (or sudo) for apt, the Linux build the packages came from (build, or
+# VORL_BUILD_DIR) and the Windows build (build-windows, or VORL_WINDOWS_BUILD_DIR); the
 # checkers come from ../shared/tools (or VORL_TOOLS_DIR). Every check runs; fails if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +39,7 @@ deb=$dist/vantrel-vorl_${version}_amd64.deb
 tgz=$dist/vantrel-vorl-${version}-linux-x86_64.tar.gz
 setup=$dist/vantrel-vorl-${version}-win64-setup.exe
 zip=$dist/vantrel-vorl-${version}-win64.zip
-linux=$(cd "${VORL_RELEASE_BUILD_DIR:-build-release}" && pwd)
+linux=$(cd "${VORL_BUILD_DIR:-build}" && pwd)
 windows=$(cd "${VORL_WINDOWS_BUILD_DIR:-build-windows}" && pwd)
 tools=$(cd "${VORL_TOOLS_DIR:-../shared/tools}" && pwd)
 linux_vorl=$linux/tools/vorl/vorl
@@ -62,7 +62,7 @@ mkdir -p "$out"
 source "$root/scripts/check-lib.sh"
 
 # The same tree packaged as the next version, to install over this one as every user's next
-# upgrade will (its own build trees, build-release-VERSION and build-windows-VERSION).
+# upgrade will (its own build trees, build-VERSION and build-windows-VERSION).
 higher_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
 higher_dist=$out/dist-$higher_version
 echo "test-packages: packaging this tree as $higher_version, for the upgrade checks"
@@ -242,8 +242,12 @@ check ".deb: hardening-check finds the stack protector, fortify, relro and now i
 tgz_found() {
     local home=$out/home
     rm -rf "$home"
-    mkdir -p "$home/.vst3"
-    tar -xzf "$tgz" -C "$home/.vst3"
+    # A preset of the user's own that has a factory preset's name, saved before: the README's
+    # command (which replaces the bundle as a whole) must keep it.
+    mkdir -p "$home/.vst3/presets/$preset_subfolder"
+    printf 'not a factory preset\n' > "$home/.vst3/presets/$preset_subfolder/Velo.vstpreset"
+    HOME=$home bash -c 'mkdir -p ~/.vst3 && rm -rf ~/.vst3/"Vantrel Vorl.vst3" && tar -xzf "$1" -C ~/.vst3 --skip-old-files' _ "$tgz"
+    [ "$(cat "$home/.vst3/presets/$preset_subfolder/Velo.vstpreset")" = "not a factory preset" ]
     ls -A "$home/.vst3"
     [ "$(find "$home/.vst3" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' '|')" = "$bundle_name|presets|" ]
     test -f "$home/.vst3/$bundle_name/Contents/Resources/doc/README.md"

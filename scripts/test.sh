@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite through ctest.
+# Builds what the Linux release ships (scripts/build.sh: JUCE 8.0.12 with our patches, the portable
+# module, in build/), the build install.sh installs, and runs the whole test suite through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
-
-build_dir=${VORL_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" -j"$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+bash scripts/build.sh
+ctest --test-dir "${VORL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"

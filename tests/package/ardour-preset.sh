@@ -4,8 +4,8 @@
 # lock that it takes again when the plug-in tells it the parameters changed; a plug-in that tells it
 # from inside the load hangs Ardour for good. Here a hang is ended by a timeout and fails the check.
 #
-# Usage: tests/package/ardour-preset.sh [--preset FILE | --user-preset 'ID=VALUE...'] [--work DIR]
-#                                       [--timeout SECONDS] LABEL NAME=VALUE...
+# Usage: tests/package/ardour-preset.sh [--vst3 DIR] [--preset FILE | --user-preset 'ID=VALUE...']
+#                                       [--work DIR] [--timeout SECONDS] LABEL NAME=VALUE...
 #   LABEL            the preset as Ardour lists it: its file's name without .vstpreset, as found
 #                    in /usr/share/vst3/presets/Vantrel/Vantrel Vorl/ (the factory presets) or the
 #                    user's ~/.vst3/presets/Vantrel/Vantrel Vorl/
@@ -18,6 +18,10 @@
 #                    the same with a preset written here (tests/package/vstpreset.py) that holds
 #                    these parameters, by their IDs and plain values ('damping=45 mix=25'), for the
 #                    class ID Ardour's scanner reports
+#   --vst3 DIR       checks the plug-in installed for a user instead of the one in /usr/lib/vst3: DIR
+#                    is a ~/.vst3 folder as scripts/install.sh or the .tar.gz leave it (the bundle,
+#                    and the factory presets in presets/Vantrel/Vantrel Vorl), copied into the
+#                    temporary home's ~/.vst3, where Ardour looks for both
 #   --work DIR       keeps the temporary home, the session and Ardour's log (ardour.log) in DIR,
 #                    which must not exist yet; by default they go to a temporary folder, removed
 #   --timeout SECS   how long each of Ardour's two runs (scan, check) may take (default 60; each
@@ -30,11 +34,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 preset=""
 values=""
+vst3=""
 work=""
 keep=0
 limit=60
 while [ $# -gt 0 ]; do
     case "$1" in
+        --vst3) [ $# -ge 2 ] || { echo "ardour-preset: --vst3 needs a folder" >&2; exit 2; }; vst3=$2; shift 2 ;;
         --preset) [ $# -ge 2 ] || { echo "ardour-preset: --preset needs a file" >&2; exit 2; }; preset=$2; shift 2 ;;
         --user-preset) [ $# -ge 2 ] || { echo "ardour-preset: --user-preset needs values" >&2; exit 2; }; values=$2; shift 2 ;;
         --work) [ $# -ge 2 ] || { echo "ardour-preset: --work needs a folder" >&2; exit 2; }; work=$2; keep=1; shift 2 ;;
@@ -44,11 +50,12 @@ while [ $# -gt 0 ]; do
         *) break ;;
     esac
 done
-[ $# -ge 2 ] || { echo "usage: ardour-preset.sh [--preset FILE | --user-preset 'ID=VALUE...'] [--work DIR] [--timeout SECONDS] LABEL NAME=VALUE..." >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: ardour-preset.sh [--vst3 DIR] [--preset FILE | --user-preset 'ID=VALUE...'] [--work DIR] [--timeout SECONDS] LABEL NAME=VALUE..." >&2; exit 2; }
 label=$1
 shift
 
 bundle="/usr/lib/vst3/Vantrel Vorl.vst3"
+[ -z "$vst3" ] || bundle="$vst3/Vantrel Vorl.vst3"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 for needed in /usr/bin/ardour7-lua "$scanner" "$bundle"; do
     [ -e "$needed" ] || { echo "ardour-preset: $needed is missing (apt-get install ardour; install the plug-in)" >&2; exit 1; }
@@ -66,6 +73,14 @@ fi
 home=$work/home
 mkdir -p "$home"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share
+if [ -n "$vst3" ]; then
+    if [ -e "/usr/lib/vst3/Vantrel Vorl.vst3" ]; then
+        echo "ardour-preset: --vst3 checks a user's install, but /usr/lib/vst3 holds one too, which Ardour would find first" >&2
+        exit 1
+    fi
+    cp -a "$vst3" "$home/.vst3"
+    bundle="$home/.vst3/Vantrel Vorl.vst3"
+fi
 
 # Ardour's headless host takes plug-ins from its scanner's descriptions only, and a description only
 # when it is newer than the module, to the second (a module copied in by hand this very second is not).
