@@ -1,6 +1,7 @@
 #include "ui/PluginEditor.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/Version.h"
 #include "ui/Faceplate.h"
 
 #include "BinaryData.h"
@@ -161,7 +162,7 @@ VantrelVorlEditor::Layout VantrelVorlEditor::layoutFor (juce::Rectangle<int> bou
     // The footer: the product and its version at the left, the vendor's address at the right.
     auto footer = bounds.withTop (bounds.getBottom() - 22).reduced (16, 3);
     const auto version = footer.removeFromLeft (footer.getWidth() / 2);
-    l.captions.push_back ({ "VANTREL VORL " JucePlugin_VersionString, version, 13.0f, juce::Justification::centredLeft, Palette::dim });
+    l.captions.push_back ({ juce::String ("VANTREL VORL ") + vorl::versionString, version, 13.0f, juce::Justification::centredLeft, Palette::dim });
     l.captions.push_back ({ vendorAddress, footer, 13.0f, juce::Justification::centredRight, Palette::dim });
 
     l.meterPanel = work.removeFromRight (90);
