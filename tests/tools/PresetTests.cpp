@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     class Presets : public ::testing::Test
@@ -37,6 +39,40 @@ namespace
         static juce::File factoryFile (const juce::String& name)
         {
             return juce::File (juce::String::fromUTF8 (VORL_FACTORY_PRESETS_DIR)).getChildFile (name + ".vstpreset");
+        }
+
+        // A table of the given rows under the factory table's header, and a run of the maker on it.
+        static constexpr const char* tableHeader =
+            "name | character | note | fine | chord | feedback | damping | lfoRate | lfoDepth | stereo | mix | output | description\n";
+        static constexpr const char* uno = "Uno | Suave | A3 | 0 | MAYOR | 80 | 30 | 0.4 | 0 | 90 | 50 | 0 | fine\n";
+        static constexpr const char* dos = "Dos | Hueco | E3 | 0 | UNISONO | -85 | 40 | 0.15 | 0 | 30 | 45 | 0 | hollow\n";
+
+        auto makePresets (const juce::String& rows, const juce::File& out) const
+        {
+            const auto table = dir.getChildFile ("table.txt");
+            table.replaceWithText (tableHeader + rows);
+            return runVorl (dir, { table.getFullPathName(), out.getFullPathName() }, {}, VORL_MAKE_PRESETS);
+        }
+
+        // The file names the maker's list in `out` holds, sorted.
+        static juce::StringArray listedIn (const juce::File& out)
+        {
+            juce::StringArray lines, names;
+            lines.addLines (out.getChildFile (".vorl-factory-presets").loadFileAsString());
+            for (const auto& line : lines)
+                if (line.isNotEmpty() && ! line.startsWithChar ('#'))
+                    names.add (line);
+            names.sort (false);
+            return names;
+        }
+
+        // Every file and folder under `root` with what it holds.
+        static std::map<juce::String, juce::String> contents (const juce::File& root)
+        {
+            std::map<juce::String, juce::String> all;
+            for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+                all[f.getRelativePathFrom (root)] = f.isDirectory() ? "<folder>" : f.loadFileAsString();
+            return all;
         }
 
         // The samples of a rendered file.
@@ -69,9 +105,8 @@ namespace
 // the output folder as it was.
 TEST_F (Presets, TheTableRefusesWhatItCannotMake)
 {
-    const juce::String header =
-        "name | character | note | fine | chord | feedback | damping | lfoRate | lfoDepth | stereo | mix | output | description\n";
-    const juce::String good = "Uno | Suave | A3 | 0 | MAYOR | 80 | 30 | 0.4 | 0 | 90 | 50 | 0 | fine\n";
+    const juce::String header = tableHeader;
+    const juce::String good = uno;
 
     struct Case
     {
@@ -126,6 +161,101 @@ TEST_F (Presets, TheMakerWritesTheSameBytesAgain)
         ASSERT_TRUE (factoryFile (row.name).loadFileAsData (built)) << row.name;
         EXPECT_TRUE (made == built) << row.name;
     }
+}
+
+// The maker's folder may be the user's own preset folder: it replaces and removes only the files
+// it made (its list), so a user's preset beside them survives every run, and a preset the table
+// drops goes on the next run.
+TEST_F (Presets, TheMakerTouchesOnlyTheFilesItMade)
+{
+    const auto out = dir.getChildFile ("mine");
+    ASSERT_TRUE (out.createDirectory());
+    const auto mine = out.getChildFile ("Mio.vstpreset");
+    ASSERT_TRUE (mine.replaceWithText ("a user's preset"));
+    const auto unoFile = out.getChildFile ("Uno.vstpreset"), dosFile = out.getChildFile ("Dos.vstpreset");
+
+    const auto first = makePresets (juce::String (uno) + dos, out);
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+    EXPECT_TRUE (unoFile.existsAsFile() && dosFile.existsAsFile());
+    EXPECT_EQ (listedIn (out), juce::StringArray ({ "Dos.vstpreset", "Uno.vstpreset" }));
+    EXPECT_EQ (mine.loadFileAsString(), "a user's preset");
+
+    // A listed file is the maker's to put right, whatever it holds now.
+    juce::MemoryBlock made;
+    ASSERT_TRUE (unoFile.loadFileAsData (made));
+    ASSERT_TRUE (unoFile.replaceWithText ("spoilt"));
+
+    const auto second = makePresets (uno, out);
+    ASSERT_EQ (second.exitCode, 0) << second.err;
+    EXPECT_TRUE (second.out.contains ("removed 1")) << second.out;
+    EXPECT_FALSE (dosFile.exists());
+    juce::MemoryBlock again;
+    ASSERT_TRUE (unoFile.loadFileAsData (again));
+    EXPECT_TRUE (again == made);
+    EXPECT_EQ (listedIn (out), juce::StringArray ({ "Uno.vstpreset" }));
+    EXPECT_EQ (mine.loadFileAsString(), "a user's preset");
+    // The user's file, the preset and the list: no temporary file is left behind.
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << out.getFullPathName();
+}
+
+// A file of a preset's name that the maker did not make is refused with one line and a failure,
+// and nothing in or beside the folder changes; so is a list naming a file that is not a preset's
+// bare name. A file that already holds the preset's very bytes (a bank made before there was a
+// list) loses nothing when written again, and becomes the maker's.
+TEST_F (Presets, TheMakerRefusesToOverwriteAFileItDidNotMake)
+{
+    const auto made = dir.getChildFile ("made");
+    const auto run = makePresets (juce::String (uno) + dos, made);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    juce::MemoryBlock dosBytes;
+    ASSERT_TRUE (made.getChildFile ("Dos.vstpreset").loadFileAsData (dosBytes));
+
+    const juce::String header = "# made\n";
+    struct Case
+    {
+        const char* what;
+        juce::String list;     // the maker's list in the folder; none if empty
+        juce::String dosHolds; // a Dos.vstpreset already there; none if empty
+        const char* mentions;
+        bool onlyWhereCaseCounts = false; // elsewhere the two names are one file, and it is listed
+    };
+    const Case cases[] = {
+        { "no list, a user's file of a preset's name", {}, "a user's Dos", "Dos.vstpreset" },
+        { "a list without it", header + "Uno.vstpreset\n", "a user's Dos", "Dos.vstpreset" },
+        { "a list naming a case-changed name", header + "dos.vstpreset\n", "a user's Dos", "Dos.vstpreset", true },
+        { "a list naming a file outside", header + "Uno.vstpreset\n../Mio.vstpreset\n", {}, "../Mio.vstpreset" },
+        { "a list naming a hidden file", header + ".hidden.vstpreset\n", {}, ".hidden.vstpreset" },
+    };
+
+    const auto root = dir.getChildFile ("cases");
+    for (const auto& c : cases)
+    {
+        if (c.onlyWhereCaseCounts && ! juce::File::areFileNamesCaseSensitive())
+            continue;
+        ASSERT_TRUE (root.deleteRecursively());
+        const auto out = root.getChildFile ("out");
+        ASSERT_TRUE (out.createDirectory());
+        ASSERT_TRUE (root.getChildFile ("Mio.vstpreset").replaceWithText ("a user's preset beside the folder"));
+        ASSERT_TRUE (out.getChildFile (".hidden.vstpreset").replaceWithText ("a user's hidden file"));
+        if (c.list.isNotEmpty())
+            ASSERT_TRUE (out.getChildFile (".vorl-factory-presets").replaceWithText (c.list));
+        if (c.dosHolds.isNotEmpty())
+            ASSERT_TRUE (out.getChildFile ("Dos.vstpreset").replaceWithText (c.dosHolds));
+        const auto before = contents (root);
+
+        const auto refused = makePresets (juce::String (uno) + dos, out);
+        EXPECT_NE (refused.exitCode, 0) << c.what;
+        EXPECT_EQ (refused.err.trimEnd().indexOfChar ('\n'), -1) << refused.err;
+        EXPECT_TRUE (refused.err.contains (c.mentions)) << c.what << ": " << refused.err;
+        EXPECT_TRUE (contents (root) == before) << c.what;
+    }
+
+    const auto adopted = dir.getChildFile ("adopted");
+    ASSERT_TRUE (adopted.createDirectory());
+    ASSERT_TRUE (adopted.getChildFile ("Dos.vstpreset").replaceWithData (dosBytes.getData(), dosBytes.getSize()));
+    const auto taken = makePresets (juce::String (uno) + dos, adopted);
+    ASSERT_EQ (taken.exitCode, 0) << taken.err;
+    EXPECT_EQ (listedIn (adopted), juce::StringArray ({ "Dos.vstpreset", "Uno.vstpreset" }));
 }
 
 // vorl presets lists the factory bank and the user's own presets, and says which files are not
