@@ -71,6 +71,8 @@ endforeach()
 # hold them too, laid out as the user's own preset folder is: beside the bundle in the Linux one
 # (unpacked into ~/.vst3 they land in ~/.vst3/presets/Vantrel/Vantrel Vorl), in a "VST3 Presets"
 # folder in the Windows one (for the user's Documents).
+# Only the *.vstpreset files: the folder also holds the maker's list of them
+# (.vorl-factory-presets), and it may be a folder with presets of the user's own.
 set (vorl_preset_modes FILES_MATCHING PATTERN "*.vstpreset" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if (WIN32)
     set (vorl_portable_presets "VST3 Presets/${VORL_PRESET_SUBFOLDER}")

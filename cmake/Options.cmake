@@ -101,7 +101,8 @@ endif()
 set (VORL_INSTALL_PRESETDIR "${vorl_presetdir_default}" CACHE STRING "Folder under the prefix that receives the VST 3 preset folders")
 # The factory bank: made in the build tree from resources/presets/factory.txt by the built plug-in
 # (tools/presets); a build that cannot run what it builds (Windows from Linux) installs the bank a
-# Linux build made, from this folder.
+# Linux build made, from this folder. It may hold presets of the user's own: the maker replaces
+# and removes only the files it made (listed in the folder's .vorl-factory-presets).
 if (CMAKE_CROSSCOMPILING)
     set (vorl_factory_presets_default "")
 else()
