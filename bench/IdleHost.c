@@ -2,7 +2,9 @@
    does, using nothing but the C library, makes and initialises its audio processor and its edit
    controller, and then
    - sleeps SECONDS and reports the whole process's CPU time (as % of one core) and context
-     switches per second over that time (getrusage, every thread of the process);
+     switches per second over that time (getrusage, every thread of the process), and of those
+     the voluntary ones, a thread blocking again after it woke: its wake-ups (the involuntary rest
+     are preemptions, which other programs on the machine cause);
    - then, ROUNDS times, calls the controller's setComponentState and measures how long the
      plug-in takes to call the host's restartComponent back: a message the plug-in posts to its
      own message thread and handles there, from posting to handling (a plug-in that calls back
@@ -222,7 +224,8 @@ int main (int argc, char** argv)
     const double cpu = (double) (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (double) (after.ru_stime.tv_sec - before.ru_stime.tv_sec)
                        + (double) (after.ru_utime.tv_usec - before.ru_utime.tv_usec) * 1.0e-6
                        + (double) (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1.0e-6;
-    const long switches = (after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw);
+    const long wakeups = after.ru_nvcsw - before.ru_nvcsw;
+    const long switches = wakeups + (after.ru_nivcsw - before.ru_nivcsw);
 
     /* From posting to handling: setComponentState, then the host hears restartComponent. */
     double* delays = calloc ((size_t) rounds, sizeof (double));
@@ -250,7 +253,8 @@ int main (int argc, char** argv)
         nanosleep (&gap, NULL);
     }
 
-    printf ("seconds=%.2f cpu_percent=%.3f switches_per_second=%.1f", elapsed, 100.0 * cpu / elapsed, (double) switches / elapsed);
+    printf ("seconds=%.2f cpu_percent=%.3f switches_per_second=%.1f wakeups_per_second=%.1f", elapsed, 100.0 * cpu / elapsed,
+            (double) switches / elapsed, (double) wakeups / elapsed);
     if (atomic_load (&calledInside))
         printf (" restart=inside_the_call");
     else if (measured == 0)

@@ -10,17 +10,18 @@
 # Given several bundles (an older build's beside the current one, say), measures each in turn in
 # the same run.
 #
-#   bench/idle.sh [--max-switches N] [BUILD_DIR] [BUNDLE...] [-- SECONDS]
+#   bench/idle.sh [--max-wakeups N] [BUILD_DIR] [BUNDLE...] [-- SECONDS]
 #
-# With --max-switches N it also fails when a bundle, never opened, wakes its host more than N times
-# a second (context switches of the whole host process): CI holds every Linux bundle to 20.
+# With --max-wakeups N it also fails when a bundle, never opened, wakes its host more than N times
+# a second (the host process's voluntary context switches: a thread that woke blocking again;
+# preemptions by other programs are not the plug-in's doing). CI holds the release's bundle to 20.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-max_switches=""
-if [[ "${1:-}" == "--max-switches" ]]; then
-    [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "idle.sh: --max-switches needs a whole number" >&2; exit 2; }
-    max_switches=$2
+max_wakeups=""
+if [[ "${1:-}" == "--max-wakeups" ]]; then
+    [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "idle.sh: --max-wakeups needs a whole number" >&2; exit 2; }
+    max_wakeups=$2
     shift 2
 fi
 build="${1:-build}"
@@ -61,11 +62,11 @@ for bundle in "${bundles[@]}"; do
     echo "== $bundle"
     never=$("$host" "$module" "$seconds")
     echo "never opened:  $never"
-    if [[ -n "$max_switches" ]]; then
-        rate=$(sed -n 's/.*switches_per_second=\([0-9.]*\).*/\1/p' <<< "$never")
-        [[ -n "$rate" ]] || { echo "idle.sh: vorl_idle_host reported no switches_per_second" >&2; exit 1; }
-        if awk -v rate="$rate" -v max="$max_switches" 'BEGIN { exit !(rate > max) }'; then
-            echo "idle.sh: $bundle wakes its host $rate times a second with nothing to do, more than $max_switches" >&2
+    if [[ -n "$max_wakeups" ]]; then
+        rate=$(sed -n 's/.*wakeups_per_second=\([0-9.]*\).*/\1/p' <<< "$never")
+        [[ -n "$rate" ]] || { echo "idle.sh: vorl_idle_host reported no wakeups_per_second" >&2; exit 1; }
+        if awk -v rate="$rate" -v max="$max_wakeups" 'BEGIN { exit !(rate > max) }'; then
+            echo "idle.sh: $bundle wakes its host $rate times a second with nothing to do, more than $max_wakeups" >&2
             status=1
         fi
     fi

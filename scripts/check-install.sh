@@ -5,7 +5,7 @@
 #   - Debian's Ardour 7 (headless) loads a factory preset of that install from ~/.vst3 without
 #     hanging and holds its values (tests/package/ardour-preset.sh --vst3);
 #   - loaded with its editor never opened, that bundle wakes its host at most 20 times a second
-#     (bench/idle.sh --max-switches);
+#     (bench/idle.sh --max-wakeups);
 #   - install.sh --remove takes away what it installed and leaves the user's preset.
 # Usage: bash scripts/check-install.sh [WORK_DIR]   (default build/install-check, made anew)
 # Needs the build install.sh builds (scripts/build.sh or scripts/test.sh) to be current, or builds it.
@@ -61,7 +61,7 @@ check "Ardour 7 loads a factory preset from the installed ~/.vst3, without hangi
 
 idle() {
     cmake --build "$root/$build" -j"$(nproc)" --target vorl_idle_host vorl_idle_after_editor
-    bash "$root/bench/idle.sh" --max-switches 20 "$root/$build" "$bundle" -- 5
+    bash "$root/bench/idle.sh" --max-wakeups 20 "$root/$build" "$bundle" -- 5
 }
 check "the installed bundle, loaded and never opened, wakes its host at most 20 times a second" idle
 
