@@ -162,7 +162,8 @@ VantrelVorlEditor::Layout VantrelVorlEditor::layoutFor (juce::Rectangle<int> bou
     // The footer: the product and its version at the left, the vendor's address at the right.
     auto footer = bounds.withTop (bounds.getBottom() - 22).reduced (16, 3);
     const auto version = footer.removeFromLeft (footer.getWidth() / 2);
-    l.captions.push_back ({ juce::String ("VANTREL VORL ") + vorl::versionString, version, 13.0f, juce::Justification::centredLeft, Palette::dim });
+    l.captions.push_back (
+        { juce::String ("VANTREL VORL ") + vorl::versionString, version, 13.0f, juce::Justification::centredLeft, Palette::dim });
     l.captions.push_back ({ vendorAddress, footer, 13.0f, juce::Justification::centredRight, Palette::dim });
 
     l.meterPanel = work.removeFromRight (90);

@@ -238,9 +238,13 @@ TEST_F (Presets, TheMakerRefusesToOverwriteAFileItDidNotMake)
         ASSERT_TRUE (root.getChildFile ("Mio.vstpreset").replaceWithText ("a user's preset beside the folder"));
         ASSERT_TRUE (out.getChildFile (".hidden.vstpreset").replaceWithText ("a user's hidden file"));
         if (c.list.isNotEmpty())
+        {
             ASSERT_TRUE (out.getChildFile (".vorl-factory-presets").replaceWithText (c.list));
+        }
         if (c.dosHolds.isNotEmpty())
+        {
             ASSERT_TRUE (out.getChildFile ("Dos.vstpreset").replaceWithText (c.dosHolds));
+        }
         const auto before = contents (root);
 
         const auto refused = makePresets (juce::String (uno) + dos, out);
