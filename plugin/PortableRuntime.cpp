@@ -4,12 +4,16 @@
 // with the C libraries of older distributions. The module's version script keeps it local.
 //
 // A host that sandboxes its plug-ins may forbid getrandom (a seccomp filter answers ENOSYS or
-// EPERM); the kernel's /dev/urandom then serves. With neither there is no entropy to give, and a
-// predictable "random" number is worse than none: the process stops.
+// EPERM); the kernel's /dev/urandom then serves. With neither, the number is mixed from what the
+// process can still read: several clocks, its id, an address on the stack and a count of the
+// calls. That is guessable, but the numbers only salt the hash tables of the state reader
+// (plugin/StateReader.h), where a guessed salt costs a crafted project some speed; stopping would
+// take the host, and the user's unsaved work, down with the plug-in.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -39,6 +43,37 @@ namespace
         ::close (fd);
         return done == size;
     }
+
+    // A bijective mixer of 64 bits: every input bit reaches every output bit.
+    constexpr std::uint64_t mix (std::uint64_t x) noexcept
+    {
+        x += 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    }
+
+    // The last resort: no system call here can be forbidden in a way that stops the process, and a
+    // count of the calls keeps consecutive numbers apart even when every clock reads the same.
+    std::uint32_t weakSalt() noexcept
+    {
+        static std::atomic<std::uint64_t> calls { 0 };
+        auto state = mix (calls.fetch_add (1, std::memory_order_relaxed));
+
+        constexpr clockid_t clocks[] = { CLOCK_REALTIME, CLOCK_MONOTONIC, CLOCK_BOOTTIME, CLOCK_PROCESS_CPUTIME_ID,
+                                         CLOCK_THREAD_CPUTIME_ID };
+        for (const auto clock : clocks)
+        {
+            timespec now {};
+            if (::clock_gettime (clock, &now) == 0)
+                state = mix (state ^ (static_cast<std::uint64_t> (now.tv_sec) * 1000000000ull + static_cast<std::uint64_t> (now.tv_nsec)));
+        }
+
+        const int onTheStack = 0;
+        state = mix (state ^ static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&onTheStack)));
+        state = mix (state ^ static_cast<std::uint64_t> (::getpid()));
+        return static_cast<std::uint32_t> (state ^ (state >> 32));
+    }
 } // namespace
 
 extern "C" std::uint32_t arc4random() noexcept
@@ -56,5 +91,5 @@ extern "C" std::uint32_t arc4random() noexcept
     if (readUrandom (&value, sizeof (value)))
         return value;
 
-    std::abort();
+    return weakSalt();
 }

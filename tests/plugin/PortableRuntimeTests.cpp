@@ -1,6 +1,7 @@
 // The portable module's own arc4random, in a process whose getrandom a seccomp filter forbids, as
 // a sandboxing host's filter does: it must still give unpredictable numbers from /dev/urandom, and
-// stop the process rather than give predictable ones when that is closed to it too.
+// when that is closed to it too, keep the host's process alive and still give numbers that differ
+// from call to call.
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ namespace
     }
 } // namespace
 
-TEST (PortableRuntime, RandomNumbersWithoutGetrandomComeFromUrandomOrTheProcessStops)
+TEST (PortableRuntime, RandomNumbersWithoutGetrandomComeFromUrandomOrAWeakerSalt)
 {
     if (kArch == 0)
         GTEST_SKIP() << "no seccomp architecture constant for this machine";
@@ -78,7 +79,7 @@ TEST (PortableRuntime, RandomNumbersWithoutGetrandomComeFromUrandomOrTheProcessS
     {
         SCOPED_TRACE (error == ENOSYS ? "getrandom: ENOSYS" : "getrandom: EPERM");
         EXPECT_EXIT ((forbid (error, false), drawFour()), testing::ExitedWithCode (0), "");
-        EXPECT_EXIT ((forbid (error, true), drawFour()), testing::KilledBySignal (SIGABRT), "");
+        EXPECT_EXIT ((forbid (error, true), drawFour()), testing::ExitedWithCode (0), "");
     }
 }
 
