@@ -1,78 +1,12 @@
 // Reads the module's VST 3 factory directly, as a host's scanner does before it creates anything.
 
-#include "PluginHost.h"
-
-#include <pluginterfaces/base/ipluginbase.h>
+#include "ModuleLoader.h"
 
 #include <gtest/gtest.h>
 
-#if JUCE_WINDOWS
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace
 {
-    // The platform's dynamic loader, as a host uses it on the module.
-#if JUCE_WINDOWS
-    void* openModule (const juce::File& file) { return LoadLibraryW (file.getFullPathName().toWideCharPointer()); }
-    void* symbol (void* handle, const char* name) { return reinterpret_cast<void*> (GetProcAddress ((HMODULE) handle, name)); }
-    void closeModule (void* handle) { FreeLibrary ((HMODULE) handle); }
-    juce::String loaderError() { return "LoadLibrary failed with error " + juce::String ((int) GetLastError()); }
-
-    // What a Windows host calls around the factory, and the three names the module exports.
-    constexpr const char* entryName = "InitDll";
-    constexpr const char* exitName = "ExitDll";
-    using EntryFn = bool (*)();
-    bool enter (EntryFn entry, void*) { return entry(); }
-#else
-    void* openModule (const juce::File& file) { return dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL); }
-    void* symbol (void* handle, const char* name) { return dlsym (handle, name); }
-    void closeModule (void* handle) { dlclose (handle); }
-    juce::String loaderError() { return juce::String::fromUTF8 (dlerror()); }
-
-    // Linux modules must be entered, with their handle, before their factory is asked for.
-    constexpr const char* entryName = "ModuleEntry";
-    constexpr const char* exitName = "ModuleExit";
-    using EntryFn = bool (*) (void*);
-    bool enter (EntryFn entry, void* handle) { return entry (handle); }
-#endif
-
-    struct Module
-    {
-        explicit Module (const juce::File& bundle)
-        {
-            handle = openModule (vorl::moduleBinary (bundle));
-            if (handle == nullptr)
-                return;
-
-            if (auto entry = reinterpret_cast<EntryFn> (symbol (handle, entryName)))
-                entered = enter (entry, handle);
-
-            using FactoryFn = Steinberg::IPluginFactory* (*) ();
-            if (auto getFactory = reinterpret_cast<FactoryFn> (symbol (handle, "GetPluginFactory")))
-                factory = getFactory();
-        }
-
-        ~Module()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            using ExitFn = bool (*)();
-            if (handle != nullptr)
-            {
-                if (auto exitFn = reinterpret_cast<ExitFn> (symbol (handle, exitName)); exitFn != nullptr && entered)
-                    exitFn();
-                closeModule (handle);
-            }
-        }
-
-        void* handle = nullptr;
-        bool entered = false;
-        Steinberg::IPluginFactory* factory = nullptr;
-    };
+    using namespace vorl_test;
 
     juce::String str (const char* s) { return juce::String::fromUTF8 (s); }
 }
