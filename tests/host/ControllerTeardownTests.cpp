@@ -173,6 +173,8 @@ namespace
         return flag;
     }
 
+    bool accepted (tresult result) { return result == kResultOk || result == kNotImplemented; }
+
     enum class Detach
     {
         terminate,      // the host closes the plug-in
@@ -225,13 +227,15 @@ TEST (ControllerTeardown, NoRestartReachesTheHandlerOnceTheHostHasDetachedIt)
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         handler.armed = true;
         state.seek (0, IBStream::kIBSeekSet, nullptr);
-        ASSERT_EQ (controller->setComponentState (&state), kResultOk);
+        // JUCE 8's wrapper answers kResultOk, 7.0.5's the SDK base class's kNotImplemented: either
+        // way the values are taken and the restart posted.
+        ASSERT_TRUE (accepted (controller->setComponentState (&state)));
         ASSERT_TRUE (waitFor (handler.entered, std::chrono::seconds (5))) << "setComponentState posted no restart";
         EXPECT_NE (handler.firstFlags.load() & Vst::kParamValuesChanged, 0);
 
         // Another load posts a restart that waits behind the held one; then the host lets go.
         state.seek (0, IBStream::kIBSeekSet, nullptr);
-        ASSERT_EQ (controller->setComponentState (&state), kResultOk);
+        ASSERT_TRUE (accepted (controller->setComponentState (&state)));
 
         if (way == Detach::terminate)
             controller->terminate();
