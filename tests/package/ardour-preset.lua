@@ -1,5 +1,5 @@
 -- Run by tests/package/ardour-preset.sh in Ardour's headless Lua host (ardour7-lua):
---   ardour7-lua ardour-preset.lua SESSION_DIR LABEL NAME=VALUE...
+--   ardour7-lua ardour-preset.lua SESSION_DIR LABEL [once-notified] NAME=VALUE...
 -- Makes a session in SESSION_DIR on the dummy audio backend, puts Vantrel Vorl on a stereo track,
 -- loads the preset LABEL through Ardour's own preset loader (the path that hung for good while the
 -- plug-in called back into Ardour from inside the load), and checks each NAME=VALUE: the value
@@ -7,13 +7,19 @@
 -- 1, as `vorl info` shows them). The values are read again a second later, once the plug-in's
 -- deferred notification has reached Ardour; then the preset is loaded once more and the session
 -- closed at once, while that notification may still be on its way. Any failure raises an error.
+-- With once-notified the values are checked only a second later: for a plug-in whose values
+-- Ardour learns from that notification alone (the JUCE 7.0.5 build's wrapper).
 
 local tolerance = 1e-4
 
 local session_dir, label = arg[1], arg[2]
-assert (session_dir and label and arg[3], "usage: ardour-preset.lua SESSION_DIR LABEL NAME=VALUE...")
+local first, immediately = 3, true
+if arg[3] == "once-notified" then
+	first, immediately = 4, false
+end
+assert (session_dir and label and arg[first], "usage: ardour-preset.lua SESSION_DIR LABEL [once-notified] NAME=VALUE...")
 local expected = {}
-for i = 3, #arg do
+for i = first, #arg do
 	local name, value = string.match (arg[i], "^(.-)=([-+0-9.eE]+)$")
 	assert (name and tonumber (value), "not NAME=NUMBER: " .. arg[i])
 	expected[#expected + 1] = { name = name, value = tonumber (value) }
@@ -64,7 +70,9 @@ local function check (when)
 	end
 	assert (#wrong == 0, "after loading '" .. label .. "' (" .. when .. "): " .. table.concat (wrong, "; "))
 end
-check ("just after the load")
+if immediately then
+	check ("just after the load")
+end
 
 -- A check that would pass without the load proves nothing.
 local changed = false

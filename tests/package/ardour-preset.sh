@@ -5,7 +5,8 @@
 # from inside the load hangs Ardour for good. Here a hang is ended by a timeout and fails the check.
 #
 # Usage: tests/package/ardour-preset.sh [--vst3 DIR] [--preset FILE | --user-preset 'ID=VALUE...']
-#                                       [--work DIR] [--timeout SECONDS] LABEL NAME=VALUE...
+#                                       [--work DIR] [--timeout SECONDS] [--once-notified]
+#                                       LABEL NAME=VALUE...
 #   LABEL            the preset as Ardour lists it: its file's name without .vstpreset, as found
 #                    in /usr/share/vst3/presets/Vantrel/Vantrel Vorl/ (the factory presets) or the
 #                    user's ~/.vst3/presets/Vantrel/Vantrel Vorl/
@@ -22,6 +23,9 @@
 #                    is a ~/.vst3 folder as scripts/install.sh or the .tar.gz leave it (the bundle,
 #                    and the factory presets in presets/Vantrel/Vantrel Vorl), copied into the
 #                    temporary home's ~/.vst3, where Ardour looks for both
+#   --once-notified  checks the values only a second after the load, once the plug-in's deferred
+#                    notification has reached Ardour, not also just after it: the JUCE 7.0.5
+#                    build's wrapper tells Ardour of the values that way alone
 #   --work DIR       keeps the temporary home, the session and Ardour's log (ardour.log) in DIR,
 #                    which must not exist yet; by default they go to a temporary folder, removed
 #   --timeout SECS   how long each of Ardour's two runs (scan, check) may take (default 60; each
@@ -35,11 +39,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 preset=""
 values=""
 vst3=""
+once_notified=()
 work=""
 keep=0
 limit=60
 while [ $# -gt 0 ]; do
     case "$1" in
+        --once-notified) once_notified=(once-notified); shift ;;
         --vst3) [ $# -ge 2 ] || { echo "ardour-preset: --vst3 needs a folder" >&2; exit 2; }; vst3=$2; shift 2 ;;
         --preset) [ $# -ge 2 ] || { echo "ardour-preset: --preset needs a file" >&2; exit 2; }; preset=$2; shift 2 ;;
         --user-preset) [ $# -ge 2 ] || { echo "ardour-preset: --user-preset needs values" >&2; exit 2; }; values=$2; shift 2 ;;
@@ -50,7 +56,7 @@ while [ $# -gt 0 ]; do
         *) break ;;
     esac
 done
-[ $# -ge 2 ] || { echo "usage: ardour-preset.sh [--vst3 DIR] [--preset FILE | --user-preset 'ID=VALUE...'] [--work DIR] [--timeout SECONDS] LABEL NAME=VALUE..." >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: ardour-preset.sh [--vst3 DIR] [--preset FILE | --user-preset 'ID=VALUE...'] [--work DIR] [--timeout SECONDS] [--once-notified] LABEL NAME=VALUE..." >&2; exit 2; }
 label=$1
 shift
 
@@ -107,7 +113,7 @@ fi
 
 # Line-buffered, so that the log shows how far it got should it have to be ended.
 status=0
-timeout -k 5 "$limit" stdbuf -oL /usr/bin/ardour7-lua "$here/ardour-preset.lua" "$work/session" "$label" "$@" \
+timeout -k 5 "$limit" stdbuf -oL /usr/bin/ardour7-lua "$here/ardour-preset.lua" "$work/session" "$label" "${once_notified[@]}" "$@" \
     > "$work/ardour.log" 2>&1 || status=$?
 grep -vE '^(MIDI Clock|MTC) in new MIDI buffer' "$work/ardour.log" || true
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
