@@ -184,6 +184,10 @@ namespace
 
 TEST (ControllerTeardown, NoRestartReachesTheHandlerOnceTheHostHasDetachedIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the plug-in's posted calls are delivered by the host's own message loop, which this host "
+                    "leaves to the plug-in's thread on Linux only";
+#endif
     for (const auto way : { Detach::terminate, Detach::setNullHandler })
     {
         SCOPED_TRACE (way == Detach::terminate ? "detached by terminate()" : "detached by setComponentHandler (nullptr)");
