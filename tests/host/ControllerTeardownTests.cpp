@@ -185,8 +185,8 @@ namespace
 TEST (ControllerTeardown, NoRestartReachesTheHandlerOnceTheHostHasDetachedIt)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "on Windows the plug-in's posted calls are delivered by the host's own message loop, which this host "
-                    "leaves to the plug-in's thread on Linux only";
+    GTEST_SKIP() << "on Windows the plug-in's posted calls are delivered by the host's own message loop, which this "
+                    "host does not run (on Linux the plug-in's own message thread delivers them)";
 #endif
     for (const auto way : { Detach::terminate, Detach::setNullHandler })
     {
