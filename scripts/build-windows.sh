@@ -45,7 +45,7 @@ build_dependency() {
     echo "build-windows: building $(basename "$source") for Windows"
     rm -rf "$build/deps-build/$name"
     cmake -S "$source" -B "$build/deps-build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DVORL_WINDOWS_PREFIX="$prefix" "-DCMAKE_C_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;ccache" "$@" > "$build/deps-build/$name.log" 2>&1 \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DVORL_WINDOWS_PREFIX="$prefix" "-DCMAKE_C_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;CCACHE_SLOPPINESS=locale;ccache" "$@" > "$build/deps-build/$name.log" 2>&1 \
         && cmake --build "$build/deps-build/$name" -j"$jobs" >> "$build/deps-build/$name.log" 2>&1 \
         && cmake --install "$build/deps-build/$name" >> "$build/deps-build/$name.log" 2>&1 \
         || { echo "build-windows: building $name failed; see $build/deps-build/$name.log" >&2; tail -n 20 "$build/deps-build/$name.log" >&2; exit 1; }
