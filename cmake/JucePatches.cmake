@@ -11,8 +11,9 @@
 #       holding modules/) lists exactly our patches for VERSION. Nothing to check for a version we
 #       do not patch.
 #   vorl_unpacked_juce (OUT ARCHIVE SHA256 VERSION)
-#       Checks ARCHIVE against SHA256, unpacks the JUCE release source archive into the build tree and patches it, again only when the
-#       archive or the patch set differs from the last time; OUT: the tree's path.
+#       Checks the JUCE release source archive ARCHIVE against SHA256, unpacks it into the build
+#       tree and patches it, again only when the archive or the patch set differs from the last
+#       time; OUT: the tree's path.
 #   vorl_release_juce (OUT)
 #       The release's JUCE (VORL_JUCE_PINNED_VERSION), checked against packaging/sources.lock,
 #       unpacked and patched as above: from the archive VORL_JUCE_ARCHIVE names, or else downloaded

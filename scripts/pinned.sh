@@ -2,8 +2,6 @@
 # Sourced: the pinned third-party inputs of packaging/sources.lock.
 #   pinned_version NAME     prints the version NAME is pinned to (fails if it is not pinned)
 #   pinned_sha256 NAME      prints its checksum
-#   check_pinned_tarball NAME FILE
-#                           fails with one clear line unless FILE's sha256 is NAME's
 #   check_pinned_package NAME
 #                           fails with one clear line unless the installed Debian package NAME is
 #                           the pinned version, the archive lists that version with the pinned
@@ -21,16 +19,6 @@ pinned_field() {
 }
 pinned_version() { pinned_field "$1" 3; }
 pinned_sha256() { pinned_field "$1" 4; }
-
-check_pinned_tarball() {
-    local name=$1 file=$2 want got
-    want=$(pinned_sha256 "$name") || return 1
-    got=$(sha256sum "$file" | cut -d' ' -f1)
-    if [ "$got" != "$want" ]; then
-        echo "pinned: $file is not $name $(pinned_version "$name") (sha256 $got, pinned $want in packaging/sources.lock)" >&2
-        return 1
-    fi
-}
 
 check_pinned_package() {
     local name=$1 version sha installed listed
