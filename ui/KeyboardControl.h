@@ -150,6 +150,11 @@ public:
 // one). A derived control turns keys into parameter changes through KeyGestures, which end shortly
 // after a key is released, and at once when focus leaves or the mouse takes over.
 //
+// A key the control does not take is left to the host (the framework hands it on to the host's
+// window, or answers the host's own key call with "not used"), so that space, letters and Ctrl or
+// Alt shortcuts keep working in the host after a click on a knob. While the control's value box is
+// open every key is the box's.
+//
 // The wait after a release is for X11, where a held key repeats as pairs of release and press with
 // one timestamp; the framework drops the release of a pair only when the press is already queued
 // behind it, which on a busy machine it sometimes is not. A press within the wait carries on the
@@ -171,6 +176,11 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override
     {
+        // While the control's value box is open, every key is the box's: one it does not use
+        // (Ctrl+S, F5) must neither reach the host nor work the control behind it.
+        if (this->hasKeyboardFocus (true) && ! this->hasKeyboardFocus (false))
+            return true;
+
         if (! keyCommand (key))
             return Base::keyPressed (key);
 

@@ -62,6 +62,26 @@ juce::Font VantrelLookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeFo
 // Every label, whatever font it was given, is set in the regular face at 15 px.
 juce::Font VantrelLookAndFeel::getLabelFont (juce::Label&) { return makeFont (regularFace, 15.0f); }
 
+juce::Label* VantrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* box = LookAndFeel_V4::createSliderTextBox (slider);
+    box->addListener (&wholeValueSelection);
+    return box;
+}
+
+void VantrelLookAndFeel::WholeValueSelection::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    editor.selectAll();
+    editor.addMouseListener (this, false);
+}
+
+// Runs after the editor's own double-click, which selected a word.
+void VantrelLookAndFeel::WholeValueSelection::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (e.eventComponent))
+        editor->selectAll();
+}
+
 void VantrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

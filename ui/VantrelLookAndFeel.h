@@ -27,6 +27,11 @@ public:
 
     juce::Font getLabelFont (juce::Label&) override;
 
+    // A slider's value box, which opens with its whole text selected however it is opened: a
+    // click, a double-click (whose second click would otherwise select one word of it, "2" of
+    // "C#2"), the keyboard or a menu.
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle,
@@ -41,6 +46,16 @@ public:
 
 private:
     Fonts::Face regularFace, boldFace, monoFace;
+
+    // Selects a value box's whole text when its editor opens and on every double-click in it.
+    struct WholeValueSelection : juce::Label::Listener, juce::MouseListener
+    {
+        void labelTextChanged (juce::Label*) override {}
+        void editorShown (juce::Label*, juce::TextEditor&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+    };
+
+    WholeValueSelection wholeValueSelection;
 
     static juce::Font makeFont (const Fonts::Face& face, float height);
     static juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour);

@@ -373,6 +373,21 @@ int main()
     script.expect ([&] { return vorl::findParameter (plugin, "note")->getCurrentValueAsText() == "C#2"; },
                    [] { return juce::String ("the host shows it as C#2"); });
 
+    // A double-click opens it too, with the whole value selected: the second click must not leave
+    // one word of "C#2" selected for "E2" to be typed beside.
+    script.pointer (
+        [&]
+        {
+            return splitWords ("mousemove " + n (noteBox.x) + " " + n (noteBox.y)
+                               + " sleep 0.1 click --repeat 2 --delay 60 1 sleep 0.3 key shift+e 2");
+        });
+    script.pointer ([&] { return splitWords ("key Return"); });
+    script.expect ([&] { return juce::roundToInt (hostValue ("note")) == 40; },
+                   [&] {
+                       return "\"E2\" typed after a double-click on the Note box sets note 40 (host sees "
+                              + juce::String (hostValue ("note")) + ")";
+                   });
+
     // A right-click on the feedback knob: JUCE's hosting offers an empty menu, so the plug-in's own
     // opens at the pointer, in front of the window; a click on its first item, the default value,
     // sets it as one gesture.
