@@ -37,41 +37,6 @@
 
 #include "../tests/support/Vst3Interfaces.h"
 
-enum
-{
-    resultOk = 0,
-    noInterface = -1
-};
-
-typedef struct
-{
-    PluginBaseMethods base;
-    tresult (*setComponentState) (void*, void*);
-    tresult (*setState) (void*, void*);
-    tresult (*getState) (void*, void*);
-    int32_t (*getParameterCount) (void*);
-    void* getParameterInfo;
-    void* getParamStringByValue;
-    void* getParamValueByString;
-    void* normalizedParamToPlain;
-    void* plainParamToNormalized;
-    void* getParamNormalized;
-    void* setParamNormalized;
-    tresult (*setComponentHandler) (void*, void*);
-    void* createView;
-} EditControllerMethods;
-
-/* Interface IDs, bytes in the order the non-COM layout uses. */
-#define IID(a, b, c, d)                                                                                                          \
-    {                                                                                                                            \
-        (char) ((a) >> 24), (char) ((a) >> 16), (char) ((a) >> 8), (char) (a), (char) ((b) >> 24), (char) ((b) >> 16),           \
-            (char) ((b) >> 8), (char) (b), (char) ((c) >> 24), (char) ((c) >> 16), (char) ((c) >> 8), (char) (c),                \
-            (char) ((d) >> 24), (char) ((d) >> 16), (char) ((d) >> 8), (char) (d)                                                \
-    }
-static const char unknownIID[16] = IID (0x00000000u, 0x00000000u, 0xC0000000u, 0x00000046u);
-static const char editControllerIID[16] = IID (0xDCD7BBE3u, 0x7742448Du, 0xA874AACCu, 0x979C759Eu);
-static const char componentHandlerIID[16] = IID (0x93A0BEA3u, 0x0BD045DBu, 0x8E890B0Cu, 0xC1E46AC6u);
-
 static double now (void)
 {
     struct timespec t;

@@ -13,6 +13,7 @@ VORL_PACKAGES=(
     fonts-dejavu-core                       # a default sans-serif face (tooltips)
     libx11-dev xvfb xdotool imagemagick     # real-window editor tests
     x11-xserver-utils                       # xrdb: a desktop scale for those tests
+    openbox x11-utils                       # a window manager and xwininfo/xprop for tests/window/real-host.sh
     valgrind heaptrack                      # bench/: instruction counts and heap use
     clang-format                            # scripts/check-format.sh (clang-format 14)
     locales                                 # a locale with a decimal comma (below)
