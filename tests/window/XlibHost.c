@@ -11,6 +11,8 @@
      ready top=0x.. child=0x.. x=20 y=40 width=980 height=600
      edit begin|perform|end id=N title="Note" [value=0.5]     from its IComponentHandler
      key child|top|other press|release keysym=space send_event=0|1   every key event its windows get
+   A key that reaches the embedding window and is not the host's own (space) is handed to the
+   editor's window with XSendEvent, as GTK's socket hands on the keys its host has no use for.
      focus child|top in|out mode=.. detail=..
      call getSize|onSize|checkSizeConstraint|canResize ...    every IPlugView call it makes
      frame resizeView width=.. height=..                      the plug-in asks for a size
@@ -33,6 +35,7 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -475,6 +478,34 @@ static int logXError (Display* d, XErrorEvent* e)
 
 static const char* windowName (Window w) { return w == child ? "child" : w == top ? "top" : "other"; }
 
+// The editor's own X window: the embedding window's child.
+static Window embeddedWindow (void)
+{
+    Window root = 0, parent = 0, *children = NULL;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree (display, child, &root, &parent, &children, &count) && count > 0)
+        found = children[count - 1];
+    if (children != NULL)
+        XFree (children);
+    return found;
+}
+
+static void handKeyToEmbeddedWindow (const XKeyEvent* key)
+{
+    const Window target = embeddedWindow();
+    if (target == 0)
+        return;
+
+    XEvent event;
+    memset (&event, 0, sizeof event);
+    event.xkey = *key;
+    event.xkey.window = target;
+    event.xkey.subwindow = None;
+    XSendEvent (display, target, False, NoEventMask, &event);
+    XFlush (display);
+}
+
 static void handleXEvent (XEvent* e)
 {
     switch (e->type)
@@ -486,6 +517,11 @@ static void handleXEvent (XEvent* e)
             const char* name = XKeysymToString (sym);
             printf ("key %s %s keysym=%s send_event=%d state=%u\n", windowName (e->xkey.window), e->type == KeyPress ? "press" : "release",
                     name != NULL ? name : "none", e->xkey.send_event ? 1 : 0, e->xkey.state);
+
+            // As GTK's socket does: a key that reaches the embedding window and is no shortcut of
+            // the host's (space is its transport) goes to the embedded window, sent.
+            if (e->xkey.window == child && sym != XK_space)
+                handKeyToEmbeddedWindow (&e->xkey);
             break;
         }
         case FocusIn:

@@ -12,6 +12,8 @@
 #   - a double click on a knob's value box, a value typed and Return: the value lands;
 #   - a click on a knob, then space: the host's window gets the key, pressed and released, and no
 #     parameter changes (the host's transport is on space);
+#   - a key neither uses (x), which the host hands back to the editor as GTK's socket does: it
+#     reaches the host's window once, not back and forth for ever;
 #   - IPlugView::onKeyDown after a click on a knob: Up moves it and says it was used; space
 #     changes nothing and says it was not.
 # resize drags the editor's corner grip from 980x600 to 1280x834 and back, and prints the calls
@@ -264,6 +266,22 @@ keysChecks()
     grep -qE '^key (top|child) press keysym=space ' <<<"$keys" && grep -qE '^key (top|child) release keysym=space ' <<<"$keys" \
         && [ -z "$changed" ] && [ -z "$edits" ]
     report $? "click on Mix, then space: the host's windows got [$(sed -E 's/^key ([a-z]+) ([a-z]+) keysym=space send_event=([01]).*/\1 \2 sent=\3/' <<<"$keys" | paste -sd, -)], changed [${changed}], $(grep -c . <<<"$edits") edits"
+
+    # A key neither uses: the editor passes it on, the host hands it back (as GTK's socket does),
+    # and there it stops. Passed back and forth, it would reach the host's window again and again.
+    clickKnob 3
+    readParameters
+    saveValues
+    mark=$(lines)
+    xdotool key x
+    settle 1
+    readParameters
+    local presses
+    presses=$(tail -n +$((mark + 1)) "$log" | grep -c '^key child press keysym=x ' || true)
+    edits=$(editsSince "$mark")
+    changed=$(changedTitles)
+    [ "$presses" -eq 1 ] && [ -z "$changed" ] && [ -z "$edits" ]
+    report $? "click on a knob, then x, which neither uses: it reached the host's window ${presses} time(s), changed [${changed}]"
 
     # The host's own key calls, after a click on a knob.
     clickKnob 1
