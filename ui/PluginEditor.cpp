@@ -39,6 +39,20 @@ namespace
 
     // The vendor's address, at the right of the footer.
     const char* const vendorAddress = "vantrel.audio";
+
+    // Whether the host may resize the editor's window itself, or only the editor's corner may.
+    // Ardour on Linux (7.3, as Debian ships it) makes the editor's size when its window opens the
+    // window's minimum and never lowers it while the plug-in lets the host resize: there the editor
+    // could grow and never shrink again. Told that only the editor resizes itself, it follows every
+    // size the corner asks for, smaller ones too; its window's edges then resize nothing.
+    bool hostMayResize()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        return ! juce::PluginHostType().isArdour();
+#else
+        return true;
+#endif
+    }
 }
 
 VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
@@ -87,7 +101,7 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     // The size this instance's editor last had, or the default.
     const auto size = processorRef.getEditorSize().value_or (EditorSize::Size {});
     setSize (size.width, size.height);
-    setResizable (true, true);
+    setResizable (hostMayResize(), true);
     setResizeLimits (EditorSize::minWidth, EditorSize::minHeight, EditorSize::maxWidth, EditorSize::maxHeight);
 
     // The resize corner is for the mouse: it says nothing a screen reader could use.
