@@ -196,6 +196,21 @@ def minimum_size(top):
     return f"{m.group(1)}x{m.group(2)}" if m else "none"
 
 
+# The processes of Ardour's window and of the window manager, as ardour-gui-keys.sh started them.
+ARDOUR_PID, WM_PID = os.environ.get("ARDOUR_PID"), os.environ.get("WM_PID")
+
+
+def cpu_share(pid, seconds=2.0):
+    """The share of one core PID used over the next SECONDS."""
+    def ticks():
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime, stime
+    before = ticks()
+    time.sleep(seconds)
+    return (ticks() - before) / os.sysconf("SC_CLK_TCK") / seconds
+
+
 class Checks:
     def __init__(self):
         self.failed = 0
@@ -277,6 +292,14 @@ def check(session_file, processor_id, port, limit):
         except RuntimeError as e:
             print(f"note: {e}", flush=True)
 
+    # Nothing is left going round once the keys are over: a key the editor hands Ardour's window
+    # that Ardour hands back (its embedding widget passes keys on to the window it holds) goes round
+    # for good, and starves the window manager, which then holds the mouse (a click it has not yet
+    # let through).
+    busy = {name: cpu_share(pid) for name, pid in (("Ardour", ARDOUR_PID), ("openbox", WM_PID)) if pid}
+    checks.report(all(share < 0.25 for share in busy.values()), "idle after the keys",
+                  ", ".join(f"{name} {share:.0%} of a core over 2 s" for name, share in busy.items()))
+
     checks.failed += resize(ardour, top, editor, reopened=False)
     return 1 if checks.failed else 0
 
@@ -343,6 +366,7 @@ def reopen(session_file, processor_id, port, limit):
     ardour = Ardour(session_file, processor_id, int(port), float(limit))
     top = wait_for("plug-in window", plugin_window, float(limit))
     editor = wait_for("editor window inside the plug-in's window", lambda: editor_window(top), float(limit))
+    wait_for("plug-in window as tall as the editor", lambda: geometry(top)[1] > geometry(editor)[1], float(limit))
     time.sleep(1.0)
     return 1 if resize(ardour, top, editor, reopened=True) else 0
 

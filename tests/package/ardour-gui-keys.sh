@@ -7,6 +7,8 @@
 #   - a value box double-clicked, a value typed, Return: Ardour holds that value (E2 into Note, 25
 #     into Mix);
 #   - a knob clicked, then space: Ardour's transport starts (space is Ardour's, not the editor's);
+#   - then neither Ardour nor the window manager keeps busy (a key going round between the editor
+#     and Ardour's window for good);
 #   - the corner grip dragged out to 1280x800, then in past the editor's minimum (860x540), where it
 #     must stop; then the window resized by the window manager, reported only (a host may leave
 #     resizing to the grip). Each line gives the editor's and the window's sizes and the minimum
@@ -136,7 +138,8 @@ done
 export DISPLAY=:$(head -n 1 "$work/display")
 
 setsid openbox --config-file /etc/xdg/openbox/rc.xml > "$work/openbox.log" 2>&1 &
-pids+=($!)
+wm_pid=$!
+pids+=($wm_pid)
 timeout "$limit" sh -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do sleep 0.2; done' \
     || skip "openbox did not start"
 
@@ -174,7 +177,7 @@ start_ardour()   # LOG
 run_checks()   # check|reopen
 {
     local status=0
-    timeout -k 5 $((limit * 10)) python3 "$here/ardour-gui-keys.py" "$1" "$session_file" "$processor" "$osc_port" "$limit" || status=$?
+    ARDOUR_PID=$ardour_pid WM_PID=$wm_pid timeout -k 5 $((limit * 10)) python3 "$here/ardour-gui-keys.py" "$1" "$session_file" "$processor" "$osc_port" "$limit" || status=$?
     [ $status -ne 124 ] || echo "$me: the checks did not finish within $((limit * 10)) s"
     return $status
 }
