@@ -41,6 +41,8 @@ for group in "$@"; do
                 binutils                     # readelf, nm: what the Linux module needs
                 devscripts                   # hardening-check: the protections in the binaries
                 ardour                       # a host that loads a preset (tests/package/ardour-preset.sh)
+                openbox x11-utils            # its window under a click-to-focus window manager; xwininfo, xprop
+                                             # (tests/package/ardour-gui-keys.sh)
             ) ;;
         *)
             echo "deps.sh: unknown group '$group' (windows, libcxx, package)" >&2

@@ -35,6 +35,8 @@
 # described it (as Ardour's window does on its first start).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+me=ardour-preset
+. "$here/ardour-home.sh"
 
 preset=""
 values=""
@@ -77,26 +79,12 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 home=$work/home
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share
+ardour_home "$home"
 if [ -n "$vst3" ]; then
-    if [ -e "/usr/lib/vst3/Vantrel Vorl.vst3" ]; then
-        echo "ardour-preset: --vst3 checks a user's install, but /usr/lib/vst3 holds one too, which Ardour would find first" >&2
-        exit 1
-    fi
-    cp -a "$vst3" "$home/.vst3"
+    ardour_take_vst3 "$vst3" || exit 1
     bundle="$home/.vst3/Vantrel Vorl.vst3"
 fi
-
-# Ardour's headless host takes plug-ins from its scanner's descriptions only, and a description only
-# when it is newer than the module, to the second (a module copied in by hand this very second is not).
-module=$(find "$bundle/Contents" -name '*.so' -print -quit)
-[ $(($(date +%s) - $(stat -c %Y "$module"))) -ge 2 ] || sleep 2
-if ! LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 "$limit" "$scanner" "$bundle" > "$work/scan.log" 2>&1; then
-    cat "$work/scan.log"
-    echo "ardour-preset: Ardour's VST 3 scanner failed on $bundle"
-    exit 1
-fi
+ardour_scan "$bundle" "$limit" "$work/scan.log" || exit 1
 
 user_presets="$home/.vst3/presets/Vantrel/Vantrel Vorl"
 if [ -n "$preset" ]; then
