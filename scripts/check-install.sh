@@ -4,6 +4,9 @@
 #     has a factory preset's name is kept, not replaced; installing again changes neither;
 #   - Debian's Ardour 7 (headless) loads a factory preset of that install from ~/.vst3 without
 #     hanging and holds its values (tests/package/ardour-preset.sh --vst3);
+#   - in Ardour's own window under openbox, keys go to the knob clicked, typed values land, space
+#     reaches Ardour's transport, and the corner grip resizes the editor both ways
+#     (tests/package/ardour-gui-keys.sh; skipped where Ardour's window cannot start);
 #   - loaded with its editor never opened, that bundle wakes its host at most 20 times a second
 #     (bench/idle.sh --max-wakeups);
 #   - install.sh --remove takes away what it installed and leaves the user's preset.
@@ -58,6 +61,22 @@ ardour() {
         Fine=0.73 Damping=0.05 Mix=0.45 Stereo=0.833333
 }
 check "Ardour 7 loads a factory preset from the installed ~/.vst3, without hanging, and holds its values" ardour
+
+# Ardour's own window under openbox, driven by XTEST (tests/package/ardour-gui-keys.sh). Where
+# Ardour's window cannot start (77), the check says so and is skipped.
+ardour_gui() {
+    local status=0
+    bash "$root/tests/package/ardour-gui-keys.sh" --vst3 "$home/.vst3" --work "$work/ardour-gui" || status=$?
+    if [ "$status" -eq 77 ]; then
+        echo "SKIPPED: Ardour's window could not start here"
+        return 0
+    fi
+    return "$status"
+}
+check "in Ardour 7's window, a click then Up moves that knob, typed values land, space starts the transport, the corner resizes both ways" ardour_gui
+if grep -q '^SKIPPED' "$work/ardour_gui.log"; then
+    echo "        ($(grep '^SKIPPED' "$work/ardour_gui.log"))"
+fi
 
 idle() {
     cmake --build "$root/$build" -j"$(nproc)" --target vorl_idle_host vorl_idle_after_editor

@@ -101,8 +101,8 @@ VantrelVorlEditor::VantrelVorlEditor (VantrelVorlProcessor& p)
     // The size this instance's editor last had, or the default.
     const auto size = processorRef.getEditorSize().value_or (EditorSize::Size {});
     setSize (size.width, size.height);
-    setResizable (hostMayResize(), true);
     setResizeLimits (EditorSize::minWidth, EditorSize::minHeight, EditorSize::maxWidth, EditorSize::maxHeight);
+    setResizable (hostMayResize(), true); // after the limits, which let any host resize
 
     // The resize corner is for the mouse: it says nothing a screen reader could use.
     if (resizableCorner != nullptr)
