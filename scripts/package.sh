@@ -14,8 +14,9 @@
 #
 # Usage: bash scripts/package.sh [--allow-dirty] [--version X.Y.Z --dist DIR]
 #   --allow-dirty    package a tree with uncommitted changes (the files then match no commit)
-#   --version X.Y.Z  for the upgrade tests: package this tree as another version, built in trees of
-#                    its own (build-X.Y.Z, build-windows-X.Y.Z), into --dist DIR
+#   --version X.Y.Z  for the upgrade tests: package this tree as another version, into --dist DIR,
+#                    from the same build trees built as that version (only the files that carry
+#                    the version compile again), which are built as their own version again after
 # VORL_JUCE_ARCHIVE names JUCE 8.0.12's release archive (scripts/juce.sh).
 # dist/ is replaced only once every file is made and checked; on any failure it is left as it was.
 set -euo pipefail
@@ -67,11 +68,27 @@ version=$(sed -n 's/^project (VantrelVorl VERSION \([0-9][0-9.]*\).*/\1/p' CMake
 linux_build=${VORL_BUILD_DIR:-build}
 windows_build=${VORL_WINDOWS_BUILD_DIR:-build-windows}
 if [ -n "$test_version" ]; then
+    # The same trees, built as that version: the version reaches only the files that print or
+    # report it (plugin/Version.cpp, the format wrapper, the module's resources) and the factory
+    # presets the plug-in writes, so that is all that compiles again; every other object is the one
+    # the tests ran. When packaging ends, however it ends, the trees are built as their own
+    # version again, which compiles the same few files back.
+    own_version=$version
     version=$test_version
-    linux_build=build-$version
-    windows_build=build-windows-$version
+    export VORL_WINDOWS_BUILD_DIR=$windows_build
+    rebuild_as_own_version() {
+        local status=$?
+        trap - EXIT
+        echo "package: building $linux_build and $windows_build as $own_version again"
+        VORL_VERSION= VORL_BUILD_DIR=$linux_build bash scripts/build.sh VantrelVorl_VST3 vorl vorl_presets > /dev/null \
+            && VORL_VERSION= VORL_FACTORY_PRESETS=$(cd "$linux_build" && pwd)/presets VORL_WINDOWS_TARGETS=VantrelVorl_VST3 \
+                bash scripts/build-windows.sh > /dev/null \
+            || { echo "package: building the trees as $own_version again failed" >&2; status=1; }
+        exit $status
+    }
+    trap rebuild_as_own_version EXIT
     # The installer holds the module and documents only: no need for the tool and tests.
-    export VORL_VERSION=$version VORL_WINDOWS_TARGETS=VantrelVorl_VST3 VORL_WINDOWS_BUILD_DIR=$windows_build
+    export VORL_VERSION=$version VORL_WINDOWS_TARGETS=VantrelVorl_VST3
 fi
 echo "package: version $version, commit $(git rev-parse --short HEAD), time $SOURCE_DATE_EPOCH"
 bundle_name="Vantrel Vorl.vst3"

@@ -62,7 +62,7 @@ mkdir -p "$out"
 source "$root/scripts/check-lib.sh"
 
 # The same tree packaged as the next version, to install over this one as every user's next
-# upgrade will (its own build trees, build-VERSION and build-windows-VERSION).
+# upgrade will (the same build trees, built as that version and then as their own again).
 higher_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
 higher_dist=$out/dist-$higher_version
 echo "test-packages: packaging this tree as $higher_version, for the upgrade checks"
