@@ -188,10 +188,15 @@ changedTitles()
     echo "${changed[*]:-}"
 }
 
+# A click on a knob is a drag that moves nothing: the host hears it begin and end. Waiting for its
+# end keeps it out of whatever is counted next, on a machine slow enough to deliver the release late.
 clickKnob()
 {
     knobPlace "$1"
+    local mark
+    mark=$(lines)
     xdotool mousemove "$knobX" "$knobY" click 1
+    waitFor '^edit end ' 5 "$mark" || true
     settle
 }
 
