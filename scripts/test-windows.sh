@@ -62,7 +62,12 @@ wineserver -p 2> /dev/null || true
 # whatever an interrupted run left in the prefix.
 desktop_dpi() { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null 2>&1; }
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix on first use
-desktop_dpi 96
+# A prefix just made may not take a registry write at once (its first start is still finishing).
+for attempt in 1 2 3 4 5 6; do
+    desktop_dpi 96 && break
+    [ "$attempt" -lt 6 ] || { echo "test-windows: Wine would not set the desktop's scale in $WINEPREFIX" >&2; exit 1; }
+    sleep 5
+done
 winpath() { winepath -w "$1" 2> /dev/null; }
 checks="$root/tests/windows/checks.py"
 
