@@ -219,6 +219,8 @@ keysChecks()
         local mark
         mark=$(lines)
         xdotool key Up
+        # The key's gesture ends a moment after its release; on a busy machine, later still.
+        waitFor "^edit end id=${ids[$name]} " 10 "$mark" || true
         settle
         readParameters
         local edits changed begins ends others
@@ -242,10 +244,14 @@ keysChecks()
             knobPlace "$k"
             readParameters
             saveValues
+            local mark
+            mark=$(lines)
             xdotool mousemove "$knobX" "$boxY" click --repeat 2 --delay 120 1
             settle 0.5
             xdotool type --delay 40 -- "$typed"
             xdotool key Return
+            # A typed value reaches the host as one gesture; on a busy machine, late.
+            waitFor "^edit end id=${ids[$title]} " 10 "$mark" || true
             settle
             readParameters
             local changed
