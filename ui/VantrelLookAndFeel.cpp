@@ -69,9 +69,10 @@ juce::Label* VantrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
     return box;
 }
 
+// The label opens its editor with the whole text selected; a double-click in it would then leave
+// one word selected.
 void VantrelLookAndFeel::WholeValueSelection::editorShown (juce::Label*, juce::TextEditor& editor)
 {
-    editor.selectAll();
     editor.addMouseListener (this, false);
 }
 

@@ -47,7 +47,7 @@ public:
 private:
     Fonts::Face regularFace, boldFace, monoFace;
 
-    // Selects a value box's whole text when its editor opens and on every double-click in it.
+    // Selects a value box's whole text again on every double-click in its editor.
     struct WholeValueSelection : juce::Label::Listener, juce::MouseListener
     {
         void labelTextChanged (juce::Label*) override {}
