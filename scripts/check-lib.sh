@@ -5,19 +5,20 @@ failed=()
 passed=0
 
 # check NAME COMMAND [ARG...]: runs the command with its output in $out/check-N.log and prints PASS
-# or FAIL (with the log's tail). The command runs as a job of its own, so `set -e` holds inside
-# it and its first failing step fails the check (in an `if` condition it would be switched off).
+# or FAIL (with the log's tail) and the seconds it took. The command runs as a job of its own, so
+# `set -e` holds inside it and its first failing step fails the check (in an `if` condition it
+# would be switched off).
 check() {
-    local name=$1 log
+    local name=$1 log began=$SECONDS
     shift
     log=$out/check-$((passed + ${#failed[@]} + 1)).log
     ("$@") > "$log" 2>&1 &
     if wait $!; then
         passed=$((passed + 1))
-        echo "PASS  $name"
+        echo "PASS  $name ($((SECONDS - began)) s)"
     else
         failed+=("$name")
-        echo "FAIL  $name"
+        echo "FAIL  $name ($((SECONDS - began)) s)"
         sed 's/^/      /' "$log" | tail -n 15
     fi
 }
@@ -57,4 +58,18 @@ start_xvfb() {
         return 1
     fi
     export DISPLAY=$display
+}
+
+# wine_unmanaged_windows: run in a Wine prefix the caller has made (WINEPREFIX set) and whose
+# programs show on an X server with no window manager. Wine then makes its windows unmanaged:
+# managed, each one closed waits 2 s for a window manager to withdraw it, which none does (10 s for
+# each editor snapshot). With no window manager the pictures are the same either way. A prefix
+# just made may refuse its first registry writes: a few tries.
+wine_unmanaged_windows() {
+    local attempt
+    for attempt in 1 2 3 4 5 6; do
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f > /dev/null 2>&1 && return 0
+        sleep 5
+    done
+    return 1
 }

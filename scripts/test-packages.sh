@@ -268,6 +268,7 @@ trap 'wineserver -k 2> /dev/null || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
 start_xvfb 1700x1100x24
 wineserver -k 2> /dev/null || true
 wine cmd /c exit 0 > /dev/null 2>&1 || true   # creates the prefix
+wine_unmanaged_windows || { echo "test-packages: Wine would not take the X driver's settings in $WINEPREFIX" >&2; exit 1; }
 wineserver -w
 drive=$WINEPREFIX/drive_c
 vst3_folder="$drive/Program Files/Common Files/VST3"

@@ -68,6 +68,7 @@ for attempt in 1 2 3 4 5 6; do
     [ "$attempt" -lt 6 ] || { echo "test-windows: Wine would not set the desktop's scale in $WINEPREFIX" >&2; exit 1; }
     sleep 5
 done
+wine_unmanaged_windows || { echo "test-windows: Wine would not take the X driver's settings in $WINEPREFIX" >&2; exit 1; }
 winpath() { winepath -w "$1" 2> /dev/null; }
 checks="$root/tests/windows/checks.py"
 

@@ -3,6 +3,7 @@
 // VST 3 hosting, and rendered on the demo input for its level.
 
 #include "PluginHost.h"
+#include "support/BuildPaths.h"
 #include "Presets.h"
 #include "tools/demo/DemoInput.h"
 
@@ -22,14 +23,14 @@ namespace
     std::vector<vorl::PresetRow> factoryTable()
     {
         juce::String error;
-        auto rows = vorl::readPresetTable (juce::File (juce::String::fromUTF8 (VORL_PRESET_TABLE)), error);
+        auto rows = vorl::readPresetTable (juce::File (juce::String::fromUTF8 (vorl::test::presetTable())), error);
         EXPECT_TRUE (rows.has_value()) << error;
         return rows.value_or (std::vector<vorl::PresetRow> {});
     }
 
     juce::File factoryFile (const vorl::PresetRow& row)
     {
-        return juce::File (juce::String::fromUTF8 (VORL_FACTORY_PRESETS_DIR)).getChildFile (row.name + ".vstpreset");
+        return juce::File (juce::String::fromUTF8 (vorl::test::factoryPresetsDir())).getChildFile (row.name + ".vstpreset");
     }
 
     struct Hosted
@@ -61,7 +62,7 @@ TEST (FactoryPresets, EveryFileIsReadByTheSdkAsThisPlugInsPresetWithItsMetadata)
     const auto own = vorl::readPresetInfo (vorl::presetOf (host.plugin()), error);
     ASSERT_TRUE (own.has_value()) << error;
 
-    const auto folder = juce::File (juce::String::fromUTF8 (VORL_FACTORY_PRESETS_DIR));
+    const auto folder = juce::File (juce::String::fromUTF8 (vorl::test::factoryPresetsDir()));
     EXPECT_EQ ((size_t) folder.getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), rows.size());
 
     for (const auto& row : rows)

@@ -492,12 +492,8 @@ TEST (Host, NonFiniteValuesAndDeeplyNestedStatesAreHarmless)
     // 200 000 nested elements inside a PARAM: refused before parsing, nothing changes.
     setText (*p, "feedback", "12");
     const auto before = texts (*p);
-    juce::String deep;
-    deep.preallocateBytes (200000 * 7 + 100);
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 200000; ++i)
-        deep << "</a>";
+    // Made in one pass: appending 400 000 times measures the string's length each time.
+    const auto deep = juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000);
     const auto nested = blobText (componentChunk (save (*p))).replaceFirstOccurrenceOf ("/>", ">" + deep + "</PARAM>");
     restore (*p, withComponentChunk (save (*p), makeStateBlob (nested)));
     EXPECT_EQ (texts (*p), before);

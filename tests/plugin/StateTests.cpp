@@ -373,14 +373,8 @@ namespace
     // A state of ours with `depth` extra elements nested inside the first PARAM.
     juce::String nestedState (const juce::String& good, int depth)
     {
-        juce::String open, close;
-        open.preallocateBytes ((size_t) depth * 3 + 16);
-        close.preallocateBytes ((size_t) depth * 4 + 16);
-        for (int i = 0; i < depth; ++i)
-        {
-            open << "<a>";
-            close << "</a>";
-        }
+        // Made in one pass each: appending once per level measures the string's length each time.
+        const auto open = juce::String::repeatedString ("<a>", depth), close = juce::String::repeatedString ("</a>", depth);
         const auto firstEnd = good.indexOf ("/>");
         return good.substring (0, firstEnd) + ">" + open + close + "</PARAM>" + good.substring (firstEnd + 2);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BuildPaths.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -99,7 +101,7 @@ namespace pixels
     // Keeps a picture under the build tree's artefacts folder, for people to look at.
     inline void keep (const juce::Image& image, const juce::String& name)
     {
-        const auto dir = juce::File (VORL_ARTEFACTS_DIR);
+        const auto dir = juce::File (juce::String::fromUTF8 (vorl::test::artefactsDir()));
         dir.createDirectory();
         const auto file = dir.getChildFile (name + ".png");
         file.deleteFile();

@@ -3,6 +3,7 @@
 // presets with one line.
 
 #include "PluginHost.h"
+#include "support/BuildPaths.h"
 #include "Presets.h"
 #include "RunVorl.h"
 
@@ -31,14 +32,14 @@ namespace
         static std::vector<vorl::PresetRow> factoryTable()
         {
             juce::String error;
-            auto rows = vorl::readPresetTable (juce::File (juce::String::fromUTF8 (VORL_PRESET_TABLE)), error);
+            auto rows = vorl::readPresetTable (juce::File (juce::String::fromUTF8 (vorl::test::presetTable())), error);
             EXPECT_TRUE (rows.has_value()) << error;
             return rows.value_or (std::vector<vorl::PresetRow> {});
         }
 
         static juce::File factoryFile (const juce::String& name)
         {
-            return juce::File (juce::String::fromUTF8 (VORL_FACTORY_PRESETS_DIR)).getChildFile (name + ".vstpreset");
+            return juce::File (juce::String::fromUTF8 (vorl::test::factoryPresetsDir())).getChildFile (name + ".vstpreset");
         }
 
         // A table of the given rows under the factory table's header, and a run of the maker on it.
@@ -51,7 +52,7 @@ namespace
         {
             const auto table = dir.getChildFile ("table.txt");
             table.replaceWithText (tableHeader + rows);
-            return runVorl (dir, { table.getFullPathName(), out.getFullPathName() }, {}, VORL_MAKE_PRESETS);
+            return runVorl (dir, { table.getFullPathName(), out.getFullPathName() }, {}, vorl::test::makePresetsProgram());
         }
 
         // The file names the maker's list in `out` holds, sorted.
@@ -135,7 +136,7 @@ TEST_F (Presets, TheTableRefusesWhatItCannotMake)
     {
         const auto table = dir.getChildFile ("table.txt");
         table.replaceWithText (c.table);
-        const auto run = runVorl (dir, { table.getFullPathName(), out.getFullPathName() }, {}, VORL_MAKE_PRESETS);
+        const auto run = runVorl (dir, { table.getFullPathName(), out.getFullPathName() }, {}, vorl::test::makePresetsProgram());
         EXPECT_NE (run.exitCode, 0) << c.table;
         EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
         EXPECT_TRUE (run.err.contains (c.mentions)) << c.mentions << ": " << run.err;
@@ -149,7 +150,8 @@ TEST_F (Presets, TheTableRefusesWhatItCannotMake)
 TEST_F (Presets, TheMakerWritesTheSameBytesAgain)
 {
     const auto out = dir.getChildFile ("bank");
-    const auto run = runVorl (dir, { juce::String::fromUTF8 (VORL_PRESET_TABLE), out.getFullPathName() }, {}, VORL_MAKE_PRESETS);
+    const auto run =
+        runVorl (dir, { juce::String::fromUTF8 (vorl::test::presetTable()), out.getFullPathName() }, {}, vorl::test::makePresetsProgram());
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
     const auto rows = factoryTable();

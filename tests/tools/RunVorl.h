@@ -2,6 +2,8 @@
 
 // Runs the built vorl as a user does: a real process, its output streams in files.
 
+#include "support/BuildPaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ namespace
     // put in front of the command as it stands (a virtual X server, an environment change; POSIX
     // shells only).
     inline Run runVorl (const juce::File& dir, const juce::StringArray& args, const juce::String& prefix = {},
-                        const char* program = VORL_TOOL)
+                        const char* program = vorl::test::vorlProgram())
     {
         const auto outFile = dir.getChildFile ("stdout.txt"), errFile = dir.getChildFile ("stderr.txt");
 

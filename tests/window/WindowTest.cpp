@@ -7,6 +7,7 @@
 
 #include "Desktop.h"
 #include "PluginHost.h"
+#include "support/BuildPaths.h"
 #include "support/GestureRecorder.h"
 #include "ui/Palette.h"
 
@@ -444,7 +445,7 @@ int main()
     script.add (
         [&]
         {
-            const auto dir = juce::File (VORL_ARTEFACTS_DIR);
+            const auto dir = juce::File (juce::String::fromUTF8 (vorl::test::artefactsDir()));
             dir.createDirectory();
             const auto file = dir.getChildFile ("window-1600x1000.png");
             file.deleteFile();

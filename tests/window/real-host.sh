@@ -128,14 +128,17 @@ declare -A value text ids
 readParameters()
 {
     local mark line title
+    local pattern='^param index=[0-9]+ id=([0-9]+) title="([^"]*)" value=([0-9.]+) text="([^"]*)"$'
     mark=$(lines)
     echo params >&3
     waitFor '^params end' 10 "$mark" || { echo "FAIL no parameters from the host"; exit 1; }
+    # Matched in the shell itself: a program started per field would cost seconds a run.
     while IFS= read -r line; do
-        title=$(sed -E 's/.* title="([^"]*)".*/\1/' <<<"$line")
-        value[$title]=$(sed -E 's/.* value=([0-9.]+).*/\1/' <<<"$line")
-        text[$title]=$(sed -E 's/.* text="([^"]*)".*/\1/' <<<"$line")
-        ids[$title]=$(sed -E 's/.* id=([0-9]+).*/\1/' <<<"$line")
+        [[ $line =~ $pattern ]] || continue
+        title=${BASH_REMATCH[2]}
+        ids[$title]=${BASH_REMATCH[1]}
+        value[$title]=${BASH_REMATCH[3]}
+        text[$title]=${BASH_REMATCH[4]}
     done < <(tail -n +$((mark + 1)) "$log" | sed -n '/^param /p;/^params end/q')
 }
 
