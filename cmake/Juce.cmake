@@ -91,6 +91,13 @@ else()
     endif()
     vorl_juce_tree_version (JUCE_VERSION "${vorl_juce_tree}")
     vorl_check_juce_patches ("${vorl_juce_tree}" ${JUCE_VERSION})
+    # The framework builds its helper program (juceaide) while this is configured, through a
+    # `cmake --build` of its own that compiles one file at a time unless told otherwise: on every
+    # core instead, as the build itself does.
+    if (NOT DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+        cmake_host_system_information (RESULT vorl_cores QUERY NUMBER_OF_LOGICAL_CORES)
+        set (ENV{CMAKE_BUILD_PARALLEL_LEVEL} ${vorl_cores})
+    endif()
     add_subdirectory ("${vorl_juce_tree}" "${CMAKE_BINARY_DIR}/juce-build" EXCLUDE_FROM_ALL)
     message (STATUS "Using JUCE ${JUCE_VERSION} from ${vorl_juce_tree}")
 endif()

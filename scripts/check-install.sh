@@ -27,12 +27,12 @@ bundle="$home/.vst3/Vantrel Vorl.vst3"
 failed=0
 # check DESCRIPTION FUNCTION: runs FUNCTION, its output in WORK_DIR/FUNCTION.log.
 check() {
-    local what=$1
+    local what=$1 began=$SECONDS
     shift
     if "$@" > "$work/$1.log" 2>&1; then
-        echo "ok:     $what"
+        echo "ok:     $what ($((SECONDS - began)) s)"
     else
-        echo "FAILED: $what (log: $work/$1.log)"
+        echo "FAILED: $what ($((SECONDS - began)) s; log: $work/$1.log)"
         tail -n 20 "$work/$1.log" | sed 's/^/    /'
         failed=1
     fi

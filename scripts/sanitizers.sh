@@ -52,6 +52,10 @@ else
 fi
 
 jobs=$(nproc)
+# Optimised, with line tables only: a report's stacks name file and line, inlined frames too, at a
+# fraction of the compile time of full debug information.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
 # A run that hangs is killed (first TERM, then KILL 10 s later) and fails the step.
 limit() { timeout -k 10 "${VORL_RUN_TIMEOUT:-600}" "$@"; }
 
@@ -61,7 +65,7 @@ build() {
     local log=$dir/build.log
     echo "== $kind: building $* with $cxx"
     mkdir -p "$dir"
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    cmake -S . -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
         -DVORL_SANITIZER="$kind" -DVORL_JUCE=debian -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$log" 2>&1 \
         || { tail -n 30 "$log"; return 1; }
     cmake --build "$dir" --target "$@" -j"$jobs" >> "$log" 2>&1 || { grep -E "error" "$log" | head -n 30; return 1; }
@@ -91,7 +95,7 @@ for kind in "${kinds[@]}"; do
             mapfile -t juce < <(vorl_juce_options release)
             dir=build-thread-juce8
             mkdir -p "$dir"
-            cmake -S tests/sanitizers/message-thread -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
+            cmake -S tests/sanitizers/message-thread -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" \
                 -DCMAKE_CXX_COMPILER="$cxx" "${juce[@]}" > "$dir/build.log" 2>&1 \
                 || { tail -n 30 "$dir/build.log"; exit 1; }
             cmake --build "$dir" --target vorl_message_thread_run -j"$jobs" >> "$dir/build.log" 2>&1 \
