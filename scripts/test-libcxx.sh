@@ -4,7 +4,8 @@
 # standard that libstdc++ has (floating-point std::from_chars before release 20); this catches
 # code that only builds or only works with libstdc++ on Linux. GoogleTest is compiled from its
 # source tree with the same library (cmake/Options.cmake).
-# Usage: bash scripts/test-libcxx.sh   Build tree: build-libcxx (VORL_LIBCXX_BUILD_DIR).
+# Usage: bash scripts/test-libcxx.sh   Build tree: build-libcxx (VORL_LIBCXX_BUILD_DIR). It compiles
+# on every core unless VORL_LIBCXX_JOBS says how many (CI runs it on one, beside the fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ if ! grep -q '^CMAKE_CXX_COMPILER:FILEPATH=.*clang++' "$build_dir/CMakeCache.txt
     exit 2
 fi
 
-cmake --build "$build_dir" --target VantrelVorl vorl_unit_tests vorl_dsp_tests -j"$(nproc)" > "$build_dir/build.log" 2>&1 \
+cmake --build "$build_dir" --target VantrelVorl vorl_unit_tests vorl_dsp_tests -j"${VORL_LIBCXX_JOBS:-$(nproc)}" > "$build_dir/build.log" 2>&1 \
     || { grep -E "error" "$build_dir/build.log" | head -n 30; tail -n 20 "$build_dir/build.log"; exit 1; }
 
 status=0
