@@ -147,21 +147,11 @@ int main (int argc, char** argv)
         return fail ("SECONDS must be above 0 and at most 3600, ROUNDS from 1 to 100000, SETTLE from 0 to 3600");
     hostThread = pthread_self();
 
-    void* module = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == NULL)
-        return fail (dlerror());
-
-    int (*moduleEntry) (void*) = (int (*) (void*)) dlsym (module, "ModuleEntry");
-    int (*moduleExit) (void) = (int (*) (void)) dlsym (module, "ModuleExit");
-    Object* (*getFactory) (void) = (Object * (*) (void)) dlsym (module, "GetPluginFactory");
-    if (moduleEntry == NULL || moduleExit == NULL || getFactory == NULL)
-        return fail ("the module lacks an entry point");
-    if (! moduleEntry (module))
-        return fail ("ModuleEntry failed");
-
-    Object* factory = getFactory();
-    if (factory == NULL)
-        return fail ("no factory");
+    Vst3Module module;
+    const char* error = NULL;
+    if (! vst3OpenModule (argv[1], &module, &error))
+        return fail (error);
+    Object* factory = module.factory;
 
     Object* component = create (factory, "Audio Module Class");
     Object* controller = create (factory, "Component Controller Class");
@@ -239,8 +229,7 @@ int main (int argc, char** argv)
     ((const PluginBaseMethods*) component->methods)->terminate (component);
     ((const PluginBaseMethods*) component->methods)->unknown.release (component);
     ((const FactoryMethods*) factory->methods)->unknown.release (factory);
-    moduleExit();
+    vst3CloseModule (&module);
     printf (" shutdown_ms=%.3f\n", (now() - closing) * 1.0e3);
-    dlclose (module);
     return 0;
 }

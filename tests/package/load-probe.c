@@ -19,33 +19,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    void* module = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (module == NULL)
+    Vst3Module module;
+    const char* error = NULL;
+    if (! vst3OpenModule (argv[1], &module, &error))
     {
-        fprintf (stderr, "load-probe: %s\n", dlerror());
+        fprintf (stderr, "load-probe: %s\n", error);
         return 1;
     }
-
-    int (*moduleEntry) (void*) = (int (*) (void*)) dlsym (module, "ModuleEntry");
-    int (*moduleExit) (void) = (int (*) (void)) dlsym (module, "ModuleExit");
-    Object* (*getFactory) (void) = (Object * (*) (void)) dlsym (module, "GetPluginFactory");
-    if (moduleEntry == NULL || moduleExit == NULL || getFactory == NULL)
-    {
-        fprintf (stderr, "load-probe: the module lacks an entry point\n");
-        return 1;
-    }
-    if (! moduleEntry (module))
-    {
-        fprintf (stderr, "load-probe: ModuleEntry failed\n");
-        return 1;
-    }
-
-    Object* factory = getFactory();
-    if (factory == NULL)
-    {
-        fprintf (stderr, "load-probe: no factory\n");
-        return 1;
-    }
+    Object* factory = module.factory;
     const FactoryMethods* f = (const FactoryMethods*) factory->methods;
 
     FactoryInfo info;
@@ -85,8 +66,7 @@ int main (int argc, char** argv)
     }
 
     f->unknown.release (factory);
-    moduleExit();
-    dlclose (module);
+    vst3CloseModule (&module);
 
     if (! created)
         fprintf (stderr, "load-probe: no audio processor was created\n");

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <dlfcn.h>
 #include <stdint.h>
 
 typedef int32_t tresult;
@@ -199,3 +200,49 @@ enum
     virtualKeyRight = 13,
     virtualKeyDown = 14
 };
+
+/* A Linux module opened as a host opens it: loaded, entered (ModuleEntry) and asked for its
+   factory. vst3OpenModule returns 1, or 0 with `error` saying why (the module is then unloaded);
+   vst3CloseModule leaves it (ModuleExit) and unloads it, once the factory has been released. */
+typedef struct
+{
+    void* handle;
+    int (*exit) (void);
+    Object* factory;
+} Vst3Module;
+
+static inline int vst3OpenModule (const char* path, Vst3Module* module, const char** error)
+{
+    module->handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    module->exit = NULL;
+    module->factory = NULL;
+    if (module->handle == NULL)
+    {
+        *error = dlerror();
+        return 0;
+    }
+    int (*entry) (void*) = (int (*) (void*)) dlsym (module->handle, "ModuleEntry");
+    module->exit = (int (*) (void)) dlsym (module->handle, "ModuleExit");
+    Object* (*getFactory) (void) = (Object * (*) (void) ) dlsym (module->handle, "GetPluginFactory");
+    if (entry == NULL || module->exit == NULL || getFactory == NULL)
+        *error = "the module lacks an entry point";
+    else if (! entry (module->handle))
+        *error = "ModuleEntry failed";
+    else if ((module->factory = getFactory()) == NULL)
+    {
+        module->exit();
+        *error = "no factory";
+    }
+    else
+        return 1;
+    dlclose (module->handle);
+    module->handle = NULL;
+    return 0;
+}
+
+static inline void vst3CloseModule (Vst3Module* module)
+{
+    module->exit();
+    dlclose (module->handle);
+    module->handle = NULL;
+}

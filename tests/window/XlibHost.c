@@ -667,19 +667,11 @@ int main (int argc, char** argv)
     char modulePath[4096];
     if (! findModule (bundle, modulePath, sizeof modulePath))
         return fail ("no module in the bundle");
-    void* module = dlopen (modulePath, RTLD_NOW | RTLD_LOCAL);
-    if (module == NULL)
-        return fail (dlerror());
-    int (*moduleEntry) (void*) = (int (*) (void*)) dlsym (module, "ModuleEntry");
-    int (*moduleExit) (void) = (int (*) (void)) dlsym (module, "ModuleExit");
-    Object* (*getFactory) (void) = (Object * (*) (void) ) dlsym (module, "GetPluginFactory");
-    if (moduleEntry == NULL || moduleExit == NULL || getFactory == NULL)
-        return fail ("the module lacks an entry point");
-    if (! moduleEntry (module))
-        return fail ("ModuleEntry failed");
-    Object* factory = getFactory();
-    if (factory == NULL)
-        return fail ("no factory");
+    Vst3Module module;
+    const char* error = NULL;
+    if (! vst3OpenModule (modulePath, &module, &error))
+        return fail (error);
+    Object* factory = module.factory;
     const FactoryMethods* f = (const FactoryMethods*) factory->methods;
 
     /* The audio processor, then its controller: the same object, or the class it names. */
@@ -863,8 +855,7 @@ int main (int argc, char** argv)
     releaseObject (factory);
     XDestroyWindow (display, top);
     XCloseDisplay (display);
-    moduleExit();
-    dlclose (module);
+    vst3CloseModule (&module);
     printf ("closed\n");
     return 0;
 }
