@@ -59,16 +59,45 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gl
 # A run that hangs is killed (first TERM, then KILL 10 s later) and fails the step.
 limit() { timeout -k 10 "${VORL_RUN_TIMEOUT:-600}" "$@"; }
 
+# Each tree is configured before any is built, all at once: a configure runs on one core.
+configure() {
+    local kind=$1 dir=build-$1
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DVORL_SANITIZER="$kind" -DVORL_JUCE=debian -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$dir/build.log" 2>&1 \
+        || { tail -n 30 "$dir/build.log"; return 1; }
+}
+mapfile -t juce < <(vorl_juce_options release)
+configure_message_thread() {
+    local dir=build-thread-juce8
+    mkdir -p "$dir"
+    cmake -S tests/sanitizers/message-thread -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_CXX_COMPILER="$cxx" "${juce[@]}" > "$dir/build.log" 2>&1 \
+        || { tail -n 30 "$dir/build.log"; return 1; }
+}
+configuring=()
+for kind in "${kinds[@]}"; do
+    case "$kind" in
+        address) configure address & configuring+=($!) ;;
+        thread)
+            configure thread & configuring+=($!)
+            configure_message_thread & configuring+=($!) ;;
+        realtime) [ "$version" -lt 20 ] || { configure realtime & configuring+=($!); } ;;
+        *)
+            echo "unknown sanitizer '$kind' (address, thread or realtime)" >&2
+            exit 2
+            ;;
+    esac
+done
+configured=0
+for pid in "${configuring[@]}"; do wait "$pid" || configured=1; done
+[ $configured -eq 0 ] || exit 1
+
 build() {
     local kind=$1; shift
     local dir=build-$kind
-    local log=$dir/build.log
     echo "== $kind: building $* with $cxx"
-    mkdir -p "$dir"
-    cmake -S . -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DVORL_SANITIZER="$kind" -DVORL_JUCE=debian -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=OFF > "$log" 2>&1 \
-        || { tail -n 30 "$log"; return 1; }
-    cmake --build "$dir" --target "$@" -j"$jobs" >> "$log" 2>&1 || { grep -E "error" "$log" | head -n 30; return 1; }
+    cmake --build "$dir" --target "$@" -j"$jobs" >> "$dir/build.log" 2>&1 || { grep -E "error" "$dir/build.log" | head -n 30; return 1; }
 }
 
 for kind in "${kinds[@]}"; do
@@ -92,12 +121,7 @@ for kind in "${kinds[@]}"; do
             echo "== thread: audio, host and editor threads under ThreadSanitizer"
             TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" limit build-thread/tests/sanitizers/vorl_concurrency_run 4
             echo "== thread: the plug-in's message thread (JUCE 8, patched) under ThreadSanitizer"
-            mapfile -t juce < <(vorl_juce_options release)
             dir=build-thread-juce8
-            mkdir -p "$dir"
-            cmake -S tests/sanitizers/message-thread -B "$dir" "${flags[@]}" -DCMAKE_C_COMPILER="$cc" \
-                -DCMAKE_CXX_COMPILER="$cxx" "${juce[@]}" > "$dir/build.log" 2>&1 \
-                || { tail -n 30 "$dir/build.log"; exit 1; }
             cmake --build "$dir" --target vorl_message_thread_run -j"$jobs" >> "$dir/build.log" 2>&1 \
                 || { grep -E "error" "$dir/build.log" | head -n 30; exit 1; }
             # Under a virtual display where there is one, so that the X connection is among what it waits on.
