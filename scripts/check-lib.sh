@@ -13,12 +13,14 @@ check() {
     shift
     log=$out/check-$((passed + ${#failed[@]} + 1)).log
     ("$@") > "$log" 2>&1 &
-    if wait $!; then
+    local status=0
+    wait $! || status=$?
+    if [ $status -eq 0 ]; then
         passed=$((passed + 1))
         echo "PASS  $name ($((SECONDS - began)) s)"
     else
         failed+=("$name")
-        echo "FAIL  $name ($((SECONDS - began)) s)"
+        echo "FAIL  $name ($((SECONDS - began)) s, exit status $status)"
         sed 's/^/      /' "$log" | tail -n 15
     fi
 }
