@@ -50,19 +50,37 @@ cleanup()
 trap cleanup EXIT
 
 # --- The X server, the window manager and the host ---
-Xvfb -displayfd 5 -screen 0 1700x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+# A display number well above the low ones: the framework, asked for no display, tries :0, so a
+# server of ours there would be found by whatever other test of the suite runs at the same time.
+# Two of these scripts may start at once: a number another has just taken is tried again.
+display=""
+for _ in $(seq 20); do
+    n=$((200 + RANDOM % 700))
+    [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+    Xvfb ":$n" -screen 0 1700x1200x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfbPid=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfbPid" 2>/dev/null || break
+        sleep 0.1
+    done
+    lockPid=""
+    read -r lockPid <"/tmp/.X$n-lock" 2>/dev/null
+    if kill -0 "$xvfbPid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && [ "$lockPid" = "$xvfbPid" ]; then
+        pids+=($xvfbPid)
+        display=":$n"
+        break
+    fi
+    kill "$xvfbPid" 2>/dev/null
+    wait "$xvfbPid" 2>/dev/null
 done
-[ -s "$work/display" ] || { echo "real-host.sh: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+[ -n "$display" ] || { echo "real-host.sh: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=$display
 
 if [ "$manager" = openbox ]; then
     openbox --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
