@@ -63,7 +63,8 @@ jpeg_source=$(bash scripts/debian-source.sh libjpeg-turbo "$sources")
 jpeg_build="debian-$(pinned_version libjpeg-turbo | sed 's/^[0-9]*://')"
 build_dependency libjpeg libjpeg-turbo "$jpeg_source" -DBUILD="$jpeg_build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
 # JUCE's JPEG code asks for libjpeg's internal declarations too, which libjpeg-turbo does not install.
-cp "$jpeg_source/jpegint.h" "$prefix/include/"
+# Copied only when it differs: a newer copy would make every file that includes it compile again.
+cmp -s "$jpeg_source/jpegint.h" "$prefix/include/jpegint.h" || cp "$jpeg_source/jpegint.h" "$prefix/include/"
 
 # expat is built inside the plug-in's build, from Debian's source through the build's own override.
 expat_source=$(bash scripts/expat-source.sh "$sources")
