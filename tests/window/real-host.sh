@@ -57,16 +57,16 @@ display=""
 for _ in $(seq 20); do
     n=$((200 + RANDOM % 700))
     [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
-    Xvfb ":$n" -screen 0 1700x1200x24 -nolisten tcp 2>"$work/xvfb.log" &
+    # -displayfd: the server writes its number there once it takes connections.
+    : >"$work/display"
+    Xvfb ":$n" -displayfd 5 -screen 0 1700x1200x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
     xvfbPid=$!
     for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        [ -s "$work/display" ] && break
         kill -0 "$xvfbPid" 2>/dev/null || break
         sleep 0.1
     done
-    lockPid=""
-    read -r lockPid <"/tmp/.X$n-lock" 2>/dev/null
-    if kill -0 "$xvfbPid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && [ "$lockPid" = "$xvfbPid" ]; then
+    if kill -0 "$xvfbPid" 2>/dev/null && [ "$(head -n1 "$work/display")" = "$n" ]; then
         pids+=($xvfbPid)
         display=":$n"
         break
@@ -84,7 +84,8 @@ if [ "$manager" = openbox ]; then
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "real-host.sh: openbox did not start"; exit 1; }
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
+        || { echo "real-host.sh: openbox did not start on $DISPLAY:"; cat "$work/openbox.log"; exit 1; }
 fi
 
 mkfifo "$work/commands"
